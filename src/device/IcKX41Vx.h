@@ -1,0 +1,91 @@
+#pragma once
+
+#include "device/ModelTable.h"
+#include "device/platform/HidBackend.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+class CPauser;
+
+// One byte of mouse memory as the PC knows it.
+struct ImageCell
+{
+    uint8_t loaded = 0; // read from the mouse or written to it successfully
+    uint8_t dirty = 0;  // the PC holds a value the mouse has not received yet
+    int32_t value = 0;  // only the low 8 bits are ever sent
+};
+
+// Channel status codes.
+inline constexpr int kStatusLibrariesLoaded = -2;
+inline constexpr int kStatusEmptyPath = -3;
+inline constexpr int kStatusOpenFailed = -4;
+inline constexpr int kStatusNoDevice = -5;
+inline constexpr int kStatusFetchFailed = -6;
+inline constexpr int kStatusSendFailed = -7;
+
+inline constexpr int kDevicePathChars = 255;   // devicePath holds 255 characters and its terminator
+inline constexpr int kFailedReportPauseMs = 120;
+inline constexpr int kPacingPauseMs = 20;
+inline constexpr int kCommandAttempts = 20;
+
+// The channel to one mouse (6-byte feature reports, one open and close per exchange) and the
+// image of its configuration memory.
+class CIcKX41Vx
+{
+public:
+    CIcKX41Vx(CHidBackend& backend, CPauser& pauser);
+    virtual ~CIcKX41Vx();
+
+    CIcKX41Vx(const CIcKX41Vx&) = delete;
+    CIcKX41Vx& operator=(const CIcKX41Vx&) = delete;
+
+    // Image and channel.
+    void Reset();
+    int SetModel(int code);
+    int SetDevicePath(std::u16string_view path);
+    int IsSamePath(std::u16string_view path) const;
+    int SetCell(int address, int value);
+    int SendReport();
+    int FetchReport();
+
+    // Commands.
+    int ReadByte(int address, int& value);
+    int WriteByte(int address, int value);
+    int SendControl(int p1, int p2, int p3);
+    int ReadByteVerified(int address, int& value);
+    int OpenAndIdentify(std::u16string_view path);
+
+    // Reads `address` into its cell (loaded, not dirty); 1 on success, the cell untouched otherwise.
+    int ReadCell(int address);
+    // Writes the cell's value to the mouse; on success the cell is loaded and no longer dirty.
+    int WriteCell(int address);
+
+    // The family of the model code (its high byte).
+    int Family() const { return FamilyOf(modelCode); }
+    // The cell at `address`, or nullptr outside the 8192 cells.
+    ImageCell* Cell(int address);
+    const ImageCell* Cell(int address) const;
+    // Cell value, 0 outside the image.
+    int ValueAt(int address) const;
+
+    std::array<ImageCell, kImageCells> cells{};
+    HidReport report{};
+    std::u16string devicePath;
+    int status = 0;
+    int modelCode = kDefaultModelCode;
+    int imageSize = kDefaultImageSize;
+    uint8_t pacing = 1;
+
+private:
+    int Exchange(bool send);
+
+    CHidBackend* backend;
+    CPauser* pauser;
+};
+
+} // namespace vantor
