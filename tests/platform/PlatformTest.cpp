@@ -1,0 +1,198 @@
+#include "device/platform/HidapiBackend.h"
+#include "device/platform/HotplugMonitor.h"
+#include "device/platform/Pauser.h"
+#include "device/platform/SimulatedHidBus.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vantor {
+namespace {
+
+class CEventLog : public CDeviceEventSink
+{
+public:
+    void OnDeviceArrival(std::u16string_view path) override { events.push_back(u"+" + std::u16string(path)); }
+    void OnDeviceRemoval(std::u16string_view path) override { events.push_back(u"-" + std::u16string(path)); }
+    std::vector<std::u16string> events;
+};
+
+std::shared_ptr<CSimulatedMouse> Mouse(uint16_t version = 0x0603)
+{
+    SimIdentity id;
+    id.vendorId = 0x3A1D;
+    id.productId = 0x0066;
+    id.version = version;
+    std::vector<uint8_t> memory(64, 0);
+    memory[0x10] = 0x77;
+    return std::make_shared<CSimulatedMouse>(id, memory);
+}
+
+int Exchange(CHidBackend& bus, std::u16string_view path, HidReport report, bool send = true)
+{
+    const HidHandle h = bus.Open(path, OpenMode::Exchange);
+    if (h == kNoHandle)
+        return -1;
+    const int result = send ? bus.SetFeature(h, report) : bus.GetFeature(h, report);
+    bus.Close(h);
+    return result;
+}
+
+TEST(SimulatedBus, RestartCommandMakesTheMouseLeaveAndReturn)
+{
+    for (int command : {2, 1}) {
+        SCOPED_TRACE(command);
+        CSimulatedHidBus bus;
+        CEventLog log;
+        bus.RegisterNotify(&log);
+        const auto path = bus.Plug(Mouse());
+        bus.DeliverPending();
+        bus.nextRestartPath = u"/dev/hidraw-sim-back";
+        ASSERT_EQ(Exchange(bus, path, {0, 0xC4, static_cast<uint8_t>(command), 0, 0, 0}), 1);
+        bus.DeliverPending();
+        EXPECT_EQ(log.events, (std::vector<std::u16string>{u"+" + path, u"-" + path,
+                                                           u"+/dev/hidraw-sim-back"}));
+        EXPECT_EQ(bus.MouseAt(path), nullptr);
+        ASSERT_NE(bus.MouseAt(u"/dev/hidraw-sim-back"), nullptr);
+        EXPECT_EQ(bus.MouseAt(u"/dev/hidraw-sim-back")->ByteAt(0x10), 0x77);
+    }
+}
+
+TEST(SimulatedBus, OtherControlsDoNotRestart)
+{
+    CSimulatedHidBus bus;
+    const auto path = bus.Plug(Mouse());
+    bus.DeliverPending();
+    for (HidReport r : {HidReport{0, 0xC4, 2, 0, 1, 0}, HidReport{0, 0xC4, 6, 3, 0, 0},
+                        HidReport{0, 0xC4, 0, 0, 0, 0}})
+        EXPECT_EQ(Exchange(bus, path, r), 1);
+    EXPECT_EQ(bus.PendingEvents(), 0);
+    EXPECT_EQ(bus.MouseAt(path)->controls.size(), 3u);
+}
+
+TEST(SimulatedBus, UnplugAfterNExchangesAndLatency)
+{
+    CRecordingPauser pauser;
+    CSimulatedHidBus bus(&pauser);
+    auto mouse = Mouse();
+    mouse->faults.unplugAfter = 3;
+    mouse->faults.latencyMs = 1;
+    const auto path = bus.Plug(mouse);
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDF, 0x10, 0, 0, 0}), 1);
+    EXPECT_EQ(Exchange(bus, path, {}, false), 1);
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDF, 0x10, 0, 0, 0}), 1); // the third one still lands
+    EXPECT_EQ(Exchange(bus, path, {}, false), -1);               // then the mouse is gone
+    EXPECT_EQ(pauser.pauses, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(SimulatedBus, WritesOutsideTheMemoryAreIgnoredAndReadsAnswer0xFF)
+{
+    CSimulatedHidBus bus;
+    const auto path = bus.Plug(Mouse());
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDE, 0x00, 0x12, 0x10, 0}), 1); // 0x1000: past the memory
+    EXPECT_EQ(bus.MouseAt(path)->Memory().size(), 64u);
+    HidReport reply{};
+    ASSERT_EQ(Exchange(bus, path, {0, 0xDF, 0x00, 0, 0x10, 0}), 1);
+    const HidHandle h = bus.Open(path, OpenMode::Exchange);
+    ASSERT_EQ(bus.GetFeature(h, reply), 1);
+    bus.Close(h);
+    EXPECT_EQ(reply, (HidReport{0, 0x00, 0xFF, 0x10, 0, 0}));
+}
+
+TEST(SimulatedBus, StateFileKeepsMemoryAndRefusesDamagedFiles)
+{
+    QTemporaryDir dir;
+    const std::u16string file = (dir.path() + "/sim.state").toStdU16String();
+    {
+        CSimulatedHidBus bus;
+        const auto path = bus.Plug(Mouse(0x0705));
+        bus.MouseAt(path)->Memory()[3] = 0x99;
+        ASSERT_EQ(bus.SaveState(file), 1);
+    }
+    CSimulatedHidBus bus;
+    ASSERT_EQ(bus.LoadState(file), 1);
+    ASSERT_EQ(bus.Paths().size(), 1u);
+    auto* mouse = bus.MouseAt(bus.Paths()[0]);
+    EXPECT_EQ(mouse->Identity().version, 0x0705);
+    EXPECT_EQ(mouse->ByteAt(3), 0x99);
+    EXPECT_EQ(mouse->ByteAt(0x10), 0x77);
+
+    const char* damaged[] = {
+        "",
+        "vantor-sim-state 2\n",
+        "vantor-sim-state 1\nmouse 3a1d 0066 zz /p\n00\n",
+        "vantor-sim-state 1\nmouse 3a1d 0066 0603 /p\n0g\n",
+        "vantor-sim-state 1\nmouse 3a1d 0066 0603 /p\n012\n",
+        "vantor-sim-state 1\nmouse 3a1d 0066\n00\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        const std::string bad = (dir.path() + "/bad.state").toStdString();
+        std::ofstream(bad, std::ios::binary) << text;
+        CSimulatedHidBus fresh;
+        EXPECT_EQ(fresh.LoadState(QString::fromStdString(bad).toStdU16String()), 0);
+        EXPECT_TRUE(fresh.Paths().empty());
+    }
+    EXPECT_EQ(bus.LoadState(u"/nonexistent/dir/x.state"), 0);
+}
+
+TEST(HidapiBackend, EnumeratesAndFailsToOpenAMissingPath)
+{
+    CHidapiBackend backend;
+    ASSERT_EQ(backend.IsAvailable(), 1);
+    std::vector<HidInterfaceInfo> list;
+    EXPECT_EQ(backend.ListInterfaces(InterfaceClass::AnyHid, list), 1);
+    EXPECT_EQ(backend.ListInterfaces(InterfaceClass::Mouse, list), 1);
+    for (const HidInterfaceInfo& info : list) {
+        EXPECT_EQ(info.usagePage, kMouseUsagePage);
+        EXPECT_EQ(info.usage, kMouseUsage);
+    }
+    EXPECT_EQ(backend.Open(u"/dev/hidraw-vantor-missing", OpenMode::Exchange), kNoHandle);
+    EXPECT_EQ(backend.Open(u"/dev/hidraw-vantor-missing", OpenMode::Identity), kNoHandle);
+    EXPECT_EQ(backend.Open(u"", OpenMode::Exchange), kNoHandle);
+    HidReport report{};
+    EXPECT_EQ(backend.SetFeature(12345, report), 0);
+    EXPECT_EQ(backend.GetFeature(12345, report), 0);
+}
+
+TEST(HotplugMonitor, StartsAndStopsCleanly)
+{
+    int argc = 1;
+    char name[] = "test_platform";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CEventLog log;
+    {
+        CHotplugMonitor monitor(&log);
+        EXPECT_TRUE(monitor.IsRunning());
+        QCoreApplication::processEvents();
+    }
+    CHidapiBackend backend;
+    EXPECT_EQ(backend.RegisterNotify(&log), 1);
+    EXPECT_EQ(backend.UnregisterNotify(), 1);
+    EXPECT_EQ(backend.UnregisterNotify(), 0);
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST(Paths, TheThirdCollectionOfInterfaceOneIsLeftOut)
+{
+    HidInterfaceInfo info;
+    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col03#8&1&0&0002#{x}";
+    EXPECT_TRUE(IsExcludedCollection(info));
+    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col02#8&1&0&0001#{x}";
+    EXPECT_FALSE(IsExcludedCollection(info));
+    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&MI_01&COL03#x"; // the test is case-sensitive
+    EXPECT_FALSE(IsExcludedCollection(info));
+    info.path = u"/dev/hidraw3";
+    info.interfaceNumber = 1;
+    info.collectionIndex = 2;
+    EXPECT_TRUE(IsExcludedCollection(info));
+    info.interfaceNumber = 0;
+    EXPECT_FALSE(IsExcludedCollection(info));
+}
+
+} // namespace
+} // namespace vantor
