@@ -35,7 +35,7 @@ inline constexpr int ProfileControl = 166;
 inline constexpr int ProfileList = 167;
 inline constexpr int ReservedByte = 169;
 inline constexpr std::array<int, 4> ReservedBlock = {179, 180, 181, 182};
-inline constexpr int ScriptModeFirst = 170; // ScriptMode 1..8 at 170..177 (0xAA + s)
+inline constexpr int ScriptModeFirst = 170;   // ScriptMode 1..8 at 170..177 (0xAA + s)
 inline constexpr int DpiLevelAuxFirst = 4653; // KX52 only: DpiLevelAux 1..4 at 4653..4656
 
 // Named addresses of KX63.
@@ -201,9 +201,18 @@ inline constexpr int ScriptLength(int headerLow, int headerHigh)
 // Function codes that run a shared script on KX41 and KX52: 7 + script.
 inline constexpr int kFirstScriptCode = 7;
 
+// The highest function code (catalogue row) that runs a script: 14 on KX41, 12 elsewhere.
 inline constexpr int HighestScriptCode(int family)
 {
-    return family == kKX41 ? 14 : family == kKX52 ? 12 : -1;
+    return IsKnownFamily(family) ? kFirstScriptCode + ScriptCount(family) - 1 : -1;
+}
+
+// The script a catalogue row runs (rows 7..14 as far as the family has scripts), or -1.
+inline constexpr int ScriptOfRow(int family, int row)
+{
+    if (row < kFirstScriptCode || row > HighestScriptCode(family))
+        return -1;
+    return row - kFirstScriptCode;
 }
 
 // KX63 function codes 0..14 and the catalogue row each stands for; every other code (15..48 and
@@ -224,15 +233,7 @@ inline constexpr int KX63CodeToRow(int code)
 // which then reads like a KX41 code (KX63 codes 5..10 run the action blocks 0..5).
 inline constexpr int ScriptOfCode(int family, int code)
 {
-    if (family == kKX63) {
-        const int row = KX63CodeToRow(code);
-        return row >= kFirstScriptCode && row < kFirstScriptCode + ScriptCount(kKX63)
-                   ? row - kFirstScriptCode
-                   : -1;
-    }
-    if (code < kFirstScriptCode || code > HighestScriptCode(family))
-        return -1;
-    return code - kFirstScriptCode;
+    return ScriptOfRow(family, family == kKX63 ? KX63CodeToRow(code) : code);
 }
 
 } // namespace vantor

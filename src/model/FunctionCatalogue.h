@@ -12,13 +12,13 @@ namespace vantor {
 
 inline constexpr int kCatalogueRows = 49;
 inline constexpr int kDisabledRow = 39;
-inline constexpr int kRemapRow = 1;           // "Mouse Button Remapped"
-inline constexpr int kFirstButtonRow = 40;    // "L-Button" .. "Button-8" are rows 40..47
+inline constexpr int kRemapRow = 1;        // "Mouse Button Remapped"
+inline constexpr int kFirstButtonRow = 40; // "L-Button" .. "Button-8" are rows 40..47
 inline constexpr int kLastButtonRow = 47;
-inline constexpr int kNameChars = 40;         // name fields hold 39 characters and a terminator
+inline constexpr int kNameChars = 40; // name fields hold 39 characters and a terminator
 inline constexpr int kConsumerNameChars = 32;
 inline constexpr int kLayoutCount = 3;
-inline constexpr int kPageButtons = 11;       // buttons 0..10 of a button page
+inline constexpr int kPageButtons = 11; // buttons 0..10 of a button page
 inline constexpr int kListsPerFamily = 7;
 inline constexpr int kNoPosition = -1;
 
@@ -118,12 +118,10 @@ inline constexpr std::array<int, 20> kKX41List1 = {2,  3,  4,  5,  7,  8,  9,  1
 inline constexpr std::array<int, 8> kKX41List2 = {2, 40, 41, 42, 43, 44, 0, 39};
 inline constexpr std::array<int, 22> kKX41List3 = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13,
                                                    14, 15, 16, 17, 18, 40, 41, 42, 43, 44, 39};
-inline constexpr std::array<int, 23> kKX41List4 = {2,  3,  4,  5,  6,  7,  8,  9,
-                                                   10, 11, 12, 13, 14, 15, 16, 17,
-                                                   18, 40, 41, 42, 43, 44, 39};
-inline constexpr std::array<int, 23> kKX41List5 = {2,  3,  4,  5,  6,  7,  8,  9,
-                                                   10, 11, 12, 13, 14, 17, 18, 19,
-                                                   20, 40, 41, 42, 43, 44, 39};
+inline constexpr std::array<int, 23> kKX41List4 = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                   14, 15, 16, 17, 18, 40, 41, 42, 43, 44, 39};
+inline constexpr std::array<int, 23> kKX41List5 = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                   14, 17, 18, 19, 20, 40, 41, 42, 43, 44, 39};
 inline constexpr std::array<int, 22> kKX41List6 = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13,
                                                    14, 17, 18, 19, 20, 40, 41, 42, 43, 44, 39};
 // KX52: as KX41 without scripts 7 and 8
@@ -158,12 +156,12 @@ using FunctionList = std::span<const int>;
 
 // The seven lists of each family, by family index (KX41, KX52, KX63).
 inline constexpr std::array<std::array<FunctionList, kListsPerFamily>, 3> kFunctionLists = {{
-    {lists::kKX41List0, lists::kKX41List1, lists::kKX41List2, lists::kKX41List3,
-     lists::kKX41List4, lists::kKX41List5, lists::kKX41List6},
-    {lists::kKX52List0, lists::kKX52List1, lists::kKX52List2, lists::kKX52List3,
-     lists::kKX52List4, lists::kKX52List5, lists::kKX52List6},
-    {lists::kKX63List0, lists::kKX63List1, lists::kKX63List2, lists::kKX63List3,
-     lists::kKX63List4, lists::kKX63List5, lists::kKX63List6},
+    {lists::kKX41List0, lists::kKX41List1, lists::kKX41List2, lists::kKX41List3, lists::kKX41List4,
+     lists::kKX41List5, lists::kKX41List6},
+    {lists::kKX52List0, lists::kKX52List1, lists::kKX52List2, lists::kKX52List3, lists::kKX52List4,
+     lists::kKX52List5, lists::kKX52List6},
+    {lists::kKX63List0, lists::kKX63List1, lists::kKX63List2, lists::kKX63List3, lists::kKX63List4,
+     lists::kKX63List5, lists::kKX63List6},
 }};
 
 // What a product's button page shows: pictures, buttons, lists, indicators and profiles.

@@ -16,12 +16,12 @@ struct DefaultParams
 
 inline constexpr std::array<DefaultParams, 6> kDefaultParams = {{
     // row  family  +0    +1    +2 +3
-    {2, 0, {0, 0, 0, 0}},        // "Keyboard"
-    {3, 0, {0x23, 0x02, 0, 0}},  // "Emulated Hid": consumer usage 0x0223, "Web Browser"
-    {4, kKX41, {1, 255, 4, 8}},  // "Keepshot (Mouse)"
-    {4, kKX52, {1, 255, 4, 8}},  //
-    {4, kKX63, {1, 255, 2, 2}},  //
-    {5, 0, {0, 255, 1, 1}},      // "Keepshot (keyboard)"
+    {2, 0, {0, 0, 0, 0}},       // "Keyboard"
+    {3, 0, {0x23, 0x02, 0, 0}}, // "Emulated Hid": consumer usage 0x0223, "Web Browser"
+    {4, kKX41, {1, 255, 4, 8}}, // "Keepshot (Mouse)"
+    {4, kKX52, {1, 255, 4, 8}}, //
+    {4, kKX63, {1, 255, 2, 2}}, //
+    {5, 0, {0, 255, 1, 1}},     // "Keepshot (keyboard)"
 }};
 
 int KX63CodeOfRow(int row)
