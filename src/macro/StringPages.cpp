@@ -1,0 +1,388 @@
+#include "macro/StringPages.h"
+
+#include "device/IcKX41Vx.h"
+#include "macro/Instruction.h"
+#include "messages/MessageCatalogue.h"
+#include "model/AddressMap.h"
+#include "model/ValueRules.h"
+
+#include <vector>
+
+namespace vantor {
+
+namespace {
+
+int ByteAt(const CIcKX41Vx& image, int address)
+{
+    return image.ValueAt(address) & 0xFF;
+}
+
+int IsLoaded(const CIcKX41Vx& image, int address)
+{
+    const ImageCell* cell = image.Cell(address);
+    return cell && cell->loaded;
+}
+
+int MacroIndex(int profile, int slot)
+{
+    if (profile < 1 || profile > kMaxProfiles || slot < 0 || slot >= kMacroSlots)
+        return -1;
+    return (profile - 1) * kMacroSlots + slot;
+}
+
+// The erased value of a header byte.
+constexpr int kErasedByte = 0xFF;
+
+} // namespace
+
+const std::array<DelayStep, kDelaySteps>& DelayStepsOf(int family)
+{
+    return family == kKX63 ? kDelayStepsKX63 : kDelayStepsKX41;
+}
+
+int DelayPositionOf(int family, int code)
+{
+    const auto& steps = DelayStepsOf(family);
+    for (int i = 0; i < kDelaySteps; ++i)
+        if (steps[static_cast<size_t>(i)].code == code)
+            return i;
+    return 0;
+}
+
+int DelayCodeAt(int family, int position)
+{
+    const int at = position >= 0 && position < kDelaySteps ? position : 0;
+    return DelayStepsOf(family)[static_cast<size_t>(at)].code;
+}
+
+StringSlot MacroSlot(int family, int profile, int slot)
+{
+    StringSlot result;
+    if ((family != kKX41 && family != kKX52) || MacroIndex(profile, slot) < 0)
+        return result;
+    const int block = MacroBlockAddress(family, profile, slot);
+    result.valid = 1;
+    result.isMacro = 1;
+    result.family = family;
+    result.lengthAddress = block;
+    result.runModeAddress = block + 1;
+    result.delayStepAddress = block + 2;
+    result.dataAddress = block + kBlockHeaderBytes;
+    result.capacity = kMacroCapacity;
+    return result;
+}
+
+StringSlot ScriptSlot(int family, int script)
+{
+    StringSlot result;
+    if (!IsScript(family, script))
+        return result;
+    const int header = ScriptHeaderAddress(family, script);
+    result.valid = 1;
+    result.family = family;
+    result.lengthAddress = header;
+    if (family == kKX63) {
+        // The action block: length, run mode and delay step in front of the instructions.
+        result.runModeAddress = header + 1;
+        result.delayStepAddress = header + 2;
+    } else {
+        result.lengthHighAddress = header + 1;
+        result.runModeAddress = ScriptModeAddress(script);
+        result.delayStepAddress = header + 2;
+    }
+    result.dataAddress = ScriptDataAddress(family, script);
+    result.capacity = ScriptLengthLimit(family, script);
+    return result;
+}
+
+int StoredLength(const CIcKX41Vx& image, const StringSlot& slot)
+{
+    if (!slot.valid)
+        return 0;
+    if (slot.lengthHighAddress < 0)
+        return ByteAt(image, slot.lengthAddress);
+    return ScriptLength(ByteAt(image, slot.lengthAddress), ByteAt(image, slot.lengthHighAddress));
+}
+
+int StoredRunMode(const CIcKX41Vx& image, const StringSlot& slot)
+{
+    return slot.valid ? RunModeOf(slot.family, ByteAt(image, slot.runModeAddress)) : 0;
+}
+
+int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list)
+{
+    if (!slot.valid)
+        return 0;
+    const int stored = ByteAt(image, slot.delayStepAddress);
+    const int position = DelayPositionOf(slot.family, stored);
+    const int code = DelayCodeAt(slot.family, position);
+    if (code != stored || !IsLoaded(image, slot.delayStepAddress))
+        image.SetCell(slot.delayStepAddress, code);
+    list.SetTickLength(DelayTickMs(slot.family, code));
+    return position;
+}
+
+int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list)
+{
+    if (!slot.valid)
+        return 0;
+    std::vector<uint8_t> bytes;
+    const int length = EncodeString(list, bytes);
+    // Never write past the string's own area into its neighbour.
+    if (length > slot.capacity)
+        return 0;
+    for (int i = 0; i < length; ++i)
+        image.SetCell(slot.dataAddress + i, bytes[static_cast<size_t>(i)]);
+    if (slot.lengthHighAddress < 0) {
+        image.SetCell(slot.lengthAddress, length);
+    } else {
+        image.SetCell(slot.lengthAddress, length & 0xFF);
+        image.SetCell(slot.lengthHighAddress, (length >> 8) & 7);
+    }
+    if (slot.isMacro)
+        image.SetCell(slot.runModeAddress, ByteAt(image, slot.runModeAddress) & 0x70);
+    return 1;
+}
+
+CStringPages::CStringPages(CIcKX41Vx& target, CMessageBoxes& messageBoxes)
+    : image(&target), boxes(&messageBoxes)
+{
+}
+
+void CStringPages::SetupStringPages(int withIcons)
+{
+    for (CLVCmdList& list : macroLists) {
+        list.SetupColumns(withIcons);
+        list.Clear();
+    }
+    for (CLVCmdList& list : scriptLists) {
+        list.SetupColumns(withIcons);
+        list.Clear();
+    }
+    macroParsed = {};
+    scriptParsed = {};
+    macroToggles = {};
+    scriptToggles = {};
+}
+
+void CStringPages::PrepareStringPages()
+{
+    const int family = image->Family();
+    for (CLVCmdList& list : macroLists)
+        list.SetCapacity(kMacroCapacity);
+    for (int script = 0; script < kScriptLists; ++script)
+        scriptLists[static_cast<size_t>(script)].SetCapacity(ScriptLengthLimit(family, script));
+}
+
+void CStringPages::ResetStringPages()
+{
+    for (CLVCmdList& list : macroLists)
+        list.Clear();
+    for (CLVCmdList& list : scriptLists)
+        list.Clear();
+    macroParsed = {};
+    scriptParsed = {};
+}
+
+CLVCmdList* CStringPages::MacroList(int profile, int slot)
+{
+    const int index = MacroIndex(profile, slot);
+    return index < 0 ? nullptr : &macroLists[static_cast<size_t>(index)];
+}
+
+CLVCmdList* CStringPages::ScriptList(int script)
+{
+    if (script < 0 || script >= kScriptLists)
+        return nullptr;
+    return &scriptLists[static_cast<size_t>(script)];
+}
+
+int CStringPages::MacroParsed(int profile, int slot) const
+{
+    const int index = MacroIndex(profile, slot);
+    return index < 0 ? 0 : macroParsed[static_cast<size_t>(index)];
+}
+
+int CStringPages::ScriptParsed(int script) const
+{
+    if (script < 0 || script >= kScriptLists)
+        return 0;
+    return scriptParsed[static_cast<size_t>(script)];
+}
+
+OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed,
+                              int loaded)
+{
+    OpenResult result;
+    result.runMode = StoredRunMode(*image, slot);
+    result.delayPosition = NormaliseDelayStep(*image, slot, list);
+    if (parsed) {
+        result.outcome = OpenParsed;
+        return result;
+    }
+    list.Clear();
+    const int length = StoredLength(*image, slot);
+    if (!loaded) {
+        result.outcome = !slot.isMacro && length != 0 ? OpenNeedsLoad : OpenNotLoaded;
+        return result;
+    }
+    if (slot.isMacro ? length > kMacroLengthTrusted : length > slot.capacity) {
+        if (slot.isMacro)
+            ShowError(*boxes, MsgBufferFull);
+        result.outcome = OpenBadLength;
+        return result;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(*image, slot.dataAddress + i));
+    ParseString(bytes, list);
+    parsed = 1;
+    result.outcome = OpenParsed;
+    return result;
+}
+
+OpenResult CStringPages::OpenMacro(int profile, int slot, int macroLoaded)
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid)
+        return {};
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    return Open(where, macroLists[index], macroParsed[index], macroLoaded);
+}
+
+OpenResult CStringPages::OpenScript(int script, int scriptLoaded)
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid)
+        return {};
+    const size_t index = static_cast<size_t>(script);
+    return Open(where, scriptLists[index], scriptParsed[index], scriptLoaded);
+}
+
+OpenResult CStringPages::RefreshMacro(int profile, int slot)
+{
+    const int index = MacroIndex(profile, slot);
+    if (index < 0)
+        return {};
+    macroParsed[static_cast<size_t>(index)] = 0;
+    return OpenMacro(profile, slot, 1);
+}
+
+OpenResult CStringPages::RefreshScript(int script)
+{
+    if (script < 0 || script >= kScriptLists)
+        return {};
+    scriptParsed[static_cast<size_t>(script)] = 0;
+    return OpenScript(script, 1);
+}
+
+void CStringPages::ForgetProfileMacros(int profile)
+{
+    for (int slot = 0; slot < kMacroSlots; ++slot) {
+        const int index = MacroIndex(profile, slot);
+        if (index >= 0)
+            macroParsed[static_cast<size_t>(index)] = 0;
+    }
+}
+
+int CStringPages::StoreMacro(int profile, int slot)
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid)
+        return 0;
+    return StoreString(*image, where, macroLists[static_cast<size_t>(MacroIndex(profile, slot))]);
+}
+
+int CStringPages::StoreScript(int script)
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid)
+        return 0;
+    return StoreString(*image, where, scriptLists[static_cast<size_t>(script)]);
+}
+
+int CStringPages::Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed)
+{
+    if (ByteAt(*image, slot.runModeAddress) == kErasedByte)
+        image->SetCell(slot.runModeAddress, ClearedRunModeByte(slot.family));
+    const int step = ByteAt(*image, slot.delayStepAddress);
+    if (step == 0 || step == kErasedByte) {
+        image->SetCell(slot.delayStepAddress, DelayCodeAt(slot.family, 0));
+        list.SetTickLength(DelayTickMs(slot.family, DelayCodeAt(slot.family, 0)));
+    }
+    list.Clear();
+    // The emptied list is the string now; opening it again must not bring the old one back.
+    parsed = 1;
+    return 1;
+}
+
+int CStringPages::ClearMacro(int profile, int slot)
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid) {
+        ShowError(*boxes, MsgBadSelectedMacro);
+        return 0;
+    }
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    return Clear(where, macroLists[index], macroParsed[index]);
+}
+
+int CStringPages::ClearScript(int script)
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid) {
+        ShowError(*boxes, MsgBadSelectedScript);
+        return 0;
+    }
+    const size_t index = static_cast<size_t>(script);
+    return Clear(where, scriptLists[index], scriptParsed[index]);
+}
+
+int CStringPages::ChooseDelayStep(const StringSlot& slot, CLVCmdList& list, int position)
+{
+    if (position < 0 || position >= kDelaySteps)
+        return 0;
+    const int code = DelayCodeAt(slot.family, position);
+    if (code == ByteAt(*image, slot.delayStepAddress) && IsLoaded(*image, slot.delayStepAddress))
+        return 0;
+    image->SetCell(slot.delayStepAddress, code);
+    list.SetTickLength(DelayTickMs(slot.family, code));
+    return 1;
+}
+
+int CStringPages::ChooseMacroDelayStep(int profile, int slot, int position)
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid)
+        return 0;
+    return ChooseDelayStep(where, macroLists[static_cast<size_t>(MacroIndex(profile, slot))],
+                           position);
+}
+
+int CStringPages::ChooseScriptDelayStep(int script, int position)
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid)
+        return 0;
+    return ChooseDelayStep(where, scriptLists[static_cast<size_t>(script)], position);
+}
+
+int CStringPages::ChooseRunMode(const StringSlot& slot, int mode)
+{
+    if (!slot.valid)
+        return 0;
+    const int stored = ByteAt(*image, slot.runModeAddress);
+    return image->SetCell(slot.runModeAddress, RunModeByte(slot.family, mode, stored));
+}
+
+int CStringPages::ChooseMacroRunMode(int profile, int slot, int mode)
+{
+    return ChooseRunMode(MacroSlot(image->Family(), profile, slot), mode);
+}
+
+int CStringPages::ChooseScriptRunMode(int script, int mode)
+{
+    return ChooseRunMode(ScriptSlot(image->Family(), script), mode);
+}
+
+} // namespace vantor
