@@ -1,0 +1,65 @@
+#pragma once
+
+#include "messages/MessageCatalogue.h"
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// Control numbers of the main window the engine shows, hides or enables.
+enum FrameControl : int
+{
+    CtlOk = 1,
+    CtlCancel = 2,
+    CtlApply = 3,
+    CtlStatusPicture = 1009,
+    CtlProgressBar = 1052,
+    CtlProductPicture = 1090,
+    CtlPageTab0 = 1093,
+    CtlPageTab1 = 1094,
+    CtlProgressPicture = 1751,
+};
+
+// Pictures of the big status picture 1009 and the progress frames of 1751.
+inline constexpr int kNoMousePicture = 284;
+inline constexpr int kLoadingPicture = 493;
+inline constexpr int kRestartPicture = 836;
+inline constexpr int kFirstProgressFrame = 633; // frame f shows bitmap 633 + f, 25 frames
+inline constexpr int kProgressFrames = 25;
+
+// What the engine asks of the main window. The real window draws; tests record.
+class CFrameView : public CMessageBoxes
+{
+public:
+    // Picture 1009 with `bitmap`; 0 hides it.
+    virtual void ShowStatusPicture(int bitmap) = 0;
+    // Picture button 1751 with progress frame `frame` (0..24), made visible.
+    virtual void ShowProgressFrame(int frame) = 0;
+    // The changed marker: 1751 with its first picture keyed on pure green, or hidden.
+    virtual void ShowChangedMarker(bool shown) = 0;
+    // The product picture button with the picture of `layoutIndex`; -1 hides it.
+    virtual void ShowProductPicture(int layoutIndex) = 0;
+    virtual void ShowControl(int control, bool shown) = 0;
+    virtual void EnableControl(int control, bool enabled) = 0;
+    // Tool tips of the two page tab buttons.
+    virtual void SetPageTabTooltips() = 0;
+    // The tab picture of `page` goes back to its not-selected state.
+    virtual void ResetPageTabPicture(int page) = 0;
+    // Turns off (or back on) the controls that must not act during a job.
+    virtual void SetJobControls(bool enable) = 0;
+    // Hides the assignment pages of the three layouts and the macro and script pages.
+    virtual void HidePages() = 0;
+    // Shows main page `page` (0 assignment page of the current profile, 1 sensitivity page).
+    virtual void ShowMainPage(int page, bool show) = 0;
+    // Rebuilds every page from the edit image after a first load; selections are cleared.
+    virtual void RebuildPages() = 0;
+    // Re-reads the pages from the edit image after a load from the mouse or the library.
+    virtual void RefreshPages() = 0;
+    // The choice among several mice: one line each; the chosen index or -1 for Cancel.
+    virtual int ChooseDevice(const std::vector<std::u16string>& lines) = 0;
+    // Closes the main window (the program ends).
+    virtual void CloseWindow() = 0;
+};
+
+} // namespace vantor

@@ -1,0 +1,50 @@
+#include "engine/JobTimers.h"
+
+#include <QTimer>
+
+namespace vantor {
+
+CQtJobTimers::CQtJobTimers() = default;
+
+CQtJobTimers::~CQtJobTimers() = default;
+
+void CQtJobTimers::SetHandler(std::function<void(int)> h)
+{
+    handler = std::move(h);
+}
+
+QTimer* CQtJobTimers::TimerFor(int id)
+{
+    auto it = timers.find(id);
+    if (it != timers.end())
+        return it->second;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, this, [this, id] {
+        if (handler)
+            handler(id);
+    });
+    timers.emplace(id, timer);
+    return timer;
+}
+
+void CQtJobTimers::Arm(int id, int intervalMs)
+{
+    TimerFor(id)->start(intervalMs);
+}
+
+void CQtJobTimers::Stop(int id)
+{
+    auto it = timers.find(id);
+    if (it != timers.end())
+        it->second->stop();
+}
+
+bool CQtJobTimers::IsArmed(int id) const
+{
+    auto it = timers.find(id);
+    return it != timers.end() && it->second->isActive();
+}
+
+} // namespace vantor

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class QTimer;
+
+namespace vantor {
+
+// Job timer ids.
+enum JobTimerId : int
+{
+    TimerFirstLoad = 0x9000,
+    TimerFirstLoadPhase2 = 0x9001,
+    TimerSaveAll = 0x9002,
+    TimerLoadProfile = 0x9003,
+    TimerLoadProfilePhase2 = 0x9004,
+    TimerSaveProfile = 0x9005,
+    TimerLoadMacro = 0x9006,
+    TimerSaveMacro = 0x9007,
+    TimerLoadScript = 0x9008,
+    TimerSaveScript = 0x9009,
+    TimerDownloadProfile = 0x9010,
+    TimerDownloadProfilePhase2 = 0x9011,
+    TimerUploadProfile = 0x9012,
+    TimerDownloadMacro = 0x9013,
+    TimerUploadMacro = 0x9014,
+    TimerDownloadScript = 0x9015,
+    TimerUploadScript = 0x9016,
+};
+
+// The window timers the jobs tick on: each armed timer fires once and calls the tick handler
+// with its id.
+class CJobTimers
+{
+public:
+    virtual ~CJobTimers() = default;
+    virtual void SetHandler(std::function<void(int)> handler) = 0;
+    virtual void Arm(int id, int intervalMs) = 0;
+    virtual void Stop(int id) = 0;
+    virtual bool IsArmed(int id) const = 0;
+};
+
+// Timers of the Qt event loop.
+class CQtJobTimers : public QObject, public CJobTimers
+{
+    Q_OBJECT
+public:
+    CQtJobTimers();
+    ~CQtJobTimers() override;
+    void SetHandler(std::function<void(int)> handler) override;
+    void Arm(int id, int intervalMs) override;
+    void Stop(int id) override;
+    bool IsArmed(int id) const override;
+
+private:
+    QTimer* TimerFor(int id);
+    std::map<int, QTimer*> timers;
+    std::function<void(int)> handler;
+};
+
+// Timers a test fires by hand: it sees which are armed and delivers their ticks itself.
+class CManualJobTimers : public CJobTimers
+{
+public:
+    void SetHandler(std::function<void(int)> h) override { handler = std::move(h); }
+    void Arm(int id, int intervalMs) override
+    {
+        armed.insert(id);
+        lastInterval = intervalMs;
+        ++arms;
+    }
+    void Stop(int id) override { armed.erase(id); }
+    bool IsArmed(int id) const override { return armed.count(id) != 0; }
+    // Fires one armed timer; false when none is armed.
+    bool FireNext()
+    {
+        if (armed.empty())
+            return false;
+        const int id = *armed.begin();
+        if (handler)
+            handler(id);
+        return true;
+    }
+    // Fires until no timer is armed or `limit` ticks were delivered; the ticks delivered.
+    int RunAll(int limit = 1000000)
+    {
+        int n = 0;
+        while (n < limit && FireNext())
+            ++n;
+        return n;
+    }
+
+    std::set<int> armed;
+    std::function<void(int)> handler;
+    int lastInterval = 0;
+    long long arms = 0;
+};
+
+} // namespace vantor

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "device/HidClient.h"
+#include "device/IcKX41Vx.h"
+#include "device/TransferLists.h"
+#include "engine/FrameView.h"
+#include "engine/JobTimers.h"
+
+#include <array>
+#include <string>
+
+namespace vantor {
+
+class CPauser;
+
+// The fourteen transfer jobs.
+enum class JobKind : int
+{
+    FirstLoad,
+    SaveAll,
+    LoadProfile,
+    SaveProfile,
+    DownloadProfile,
+    UploadProfile,
+    LoadMacro,
+    SaveMacro,
+    DownloadMacro,
+    UploadMacro,
+    LoadScript,
+    SaveScript,
+    DownloadScript,
+    UploadScript,
+};
+
+// How a job moves its list.
+struct JobSpec
+{
+    JobKind kind;
+    int timer;        // phase 1
+    int phase2Timer;  // 0: the job has one phase
+    bool transfer;    // works on the transfer image (downloads and uploads)
+    bool write;
+    int failMessage;  // message when a phase-1 tick fails
+    int failMessage2; // message when a phase-2 tick fails
+};
+
+inline constexpr std::array<JobSpec, 14> kJobs = {{
+    // job                      timer                 phase 2 timer               transfer write msg msg2
+    {JobKind::FirstLoad,       TimerFirstLoad,       TimerFirstLoadPhase2,       false, false, 13, 13},
+    {JobKind::SaveAll,         TimerSaveAll,         0,                          false, true,  15, 15},
+    {JobKind::LoadProfile,     TimerLoadProfile,     TimerLoadProfilePhase2,     false, false, 13, 7},
+    {JobKind::SaveProfile,     TimerSaveProfile,     0,                          false, true,  11, 11},
+    {JobKind::DownloadProfile, TimerDownloadProfile, TimerDownloadProfilePhase2, true,  false, 13, 7},
+    {JobKind::UploadProfile,   TimerUploadProfile,   0,                          true,  true,  11, 11},
+    {JobKind::LoadMacro,       TimerLoadMacro,       0,                          false, false, 17, 17},
+    {JobKind::SaveMacro,       TimerSaveMacro,       0,                          false, true,  11, 11},
+    {JobKind::DownloadMacro,   TimerDownloadMacro,   0,                          true,  false, 17, 17},
+    {JobKind::UploadMacro,     TimerUploadMacro,     0,                          true,  true,  11, 11},
+    {JobKind::LoadScript,      TimerLoadScript,      0,                          false, false, 17, 17},
+    {JobKind::SaveScript,      TimerSaveScript,      0,                          false, true,  11, 11},
+    {JobKind::DownloadScript,  TimerDownloadScript,  0,                          true,  false, 17, 17},
+    {JobKind::UploadScript,    TimerUploadScript,    0,                          true,  true,  11, 11},
+}};
+
+inline constexpr const JobSpec& SpecOf(JobKind kind)
+{
+    return kJobs[static_cast<size_t>(kind)];
+}
+
+// State of the 25-frame progress picture.
+struct ProgressState
+{
+    int frame = 0;
+    int total = 0;
+    double step = 1;
+    int phase2Count = 0;
+};
+
+// What a job hands to the library and asks of the editors: the library's readers and writers and
+// the macro and script editors sit above the engine's own jobs and are plugged in here.
+class CJobHooks
+{
+public:
+    virtual ~CJobHooks() = default;
+    // Stores the macro (or script) editor's rows into the edit image; 1 on success.
+    virtual int StoreMacroEditor() { return 1; }
+    virtual int StoreScriptEditor() { return 1; }
+    // Reads the selected library file into the transfer image for an upload; 1 on success.
+    virtual int PrepareUploadProfile(CIcKX41Vx&, int) { return 0; }
+    virtual int PrepareUploadMacro(CIcKX41Vx&, int, int) { return 0; }
+    virtual int PrepareUploadScript(CIcKX41Vx&, int) { return 0; }
+    // Writes the library file of a finished download from the transfer image.
+    virtual void WriteDownloadedProfile(CIcKX41Vx&, int) {}
+    virtual void WriteDownloadedMacro(CIcKX41Vx&, int, int) {}
+    virtual void WriteDownloadedScript(CIcKX41Vx&, int) {}
+    // Looks the library folders up again after a first load (sibling: the raised KX63 layout).
+    virtual void FindLibraryFolders(bool sibling) { (void)sibling; }
+};
+
+// The main window's state and behaviour without widgets: the device table, both images, the
+// connection, the timed jobs, the changed state and the close question.
+class CMainFrameEngine : public CDeviceEventSink
+{
+public:
+    CMainFrameEngine(CHidBackend& backend, CPauser& pauser, CFrameView& view, CJobTimers& timers,
+                     uint16_t vendorId = kMakerVendorId);
+    ~CMainFrameEngine() override;
+
+    void SetHooks(CJobHooks* hooks);
+
+    // Connection.
+    int Connect();
+    void OnDeviceArrival(std::u16string_view path) override;
+    void OnDeviceRemoval(std::u16string_view path) override;
+    void DisconnectReset();
+    void SetRestartState(bool on);
+    int ChooseLayout();
+    int RegisterNotify();
+
+    // Jobs.
+    int StartJob(JobKind kind);
+    int StartFirstLoadJob();
+    int StartSaveAllJob(bool closeAfterSave);
+    void OnTimer(int id);
+    void StopAllJobTimers();
+    void IndicatorStep();
+    void ProgressStart(int total);
+    void ProgressStep(int pos);
+    void ProgressPhase2Start(int count);
+    void ProgressPhase2Step(int pos);
+    void PostLoadRefresh();
+    void AfterSaveAll();
+    bool JobActive() const { return activeJob >= 0; }
+
+    // Buttons and changed state.
+    void OnOk();
+    void OnApply();
+    // The close request: true when the window may close.
+    bool OnCancel();
+    void SetEditChanged(bool changed);
+    void RecomputeEditChanged();
+    bool AnyDirty() const;
+    // The six transfer buttons 1733..1738, dispatched by the edit mode.
+    void OnTransferButton(int control);
+
+    CHidClient table;
+    CIcKX41Vx editImage;
+    CIcKX41Vx transferImage;
+    TransferState transfer;
+
+    int connected = 0;
+    uint8_t jobRunning = 0;
+    uint8_t editChanged = 0;
+    int currentPage = 2;
+    int editMode = 0;
+    uint8_t restartPending = 0;
+    int deviceIndex = 0;
+    int deviceCount = 0;
+    int layoutIndex = 0;
+    int jobInterval = 10;
+    int indicatorCounter = 0;
+    uint8_t closeAfterSave = 0;
+    int sensorType = 0;
+    int rememberedPage = 2;
+    ProgressState progress;
+    std::array<uint8_t, 40> buttonFlags{};
+    // Display names: 0 "Standard", 1..3 profiles, 4..21 macro titles, 22..29 script titles.
+    std::array<std::u16string, 30> names;
+    // Identity of the connected mouse, to find it again when it returns under another path.
+    HidAttributes connectedIdentity;
+
+private:
+    CIcKX41Vx& ImageOf(const JobSpec& spec);
+    int BuildPhase1(JobKind kind);
+    int BuildPhase2(JobKind kind);
+    int PrepareUpload(JobKind kind);
+    void StartCommands();
+    void Tick(const JobSpec& spec, bool phase2);
+    void FinishRead(const JobSpec& spec);
+    void FinishWrite(const JobSpec& spec);
+    void FailJob(const JobSpec& spec, bool phase2);
+    int RebuildTable();
+    void LeavePage();
+    void ResetNames();
+
+    CPauser* pauser;
+    CFrameView* view;
+    CJobTimers* timers;
+    CJobHooks defaultHooks;
+    CJobHooks* hooks = &defaultHooks;
+    uint16_t vendorId;
+    int activeJob = -1; // index into kJobs of the running job
+};
+
+} // namespace vantor

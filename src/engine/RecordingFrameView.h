@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/FrameView.h"
+#include "messages/RecordingBoxes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// A main window that only records what the engine asked of it; drives engine tests and benchmarks.
+class CRecordingFrameView : public CFrameView
+{
+public:
+    int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
+                BoxButtons buttons, bool topmost, bool owned) override
+    {
+        return boxes.ShowBox(text, caption, icon, buttons, topmost, owned);
+    }
+    void ShowStatusPicture(int bitmap) override { statusPicture = bitmap; }
+    void ShowProgressFrame(int frame) override
+    {
+        frames.push_back(frame);
+        progressShown = true;
+    }
+    void ShowChangedMarker(bool shown) override { changedMarker = shown; }
+    void ShowProductPicture(int layoutIndex) override { productPicture = layoutIndex; }
+    void ShowControl(int control, bool shown) override { this->shown[control] = shown; }
+    void EnableControl(int control, bool enabled) override { this->enabled[control] = enabled; }
+    void SetPageTabTooltips() override { ++tooltipsSet; }
+    void ResetPageTabPicture(int page) override { tabResets.push_back(page); }
+    void SetJobControls(bool enable) override
+    {
+        jobControlsEnabled = enable;
+        jobControlCalls.push_back(enable);
+    }
+    void HidePages() override { ++pagesHidden; }
+    void ShowMainPage(int page, bool show) override
+    {
+        mainPages.push_back(show ? page : -1 - page);
+    }
+    void RebuildPages() override { ++rebuilds; }
+    void RefreshPages() override { ++refreshes; }
+    int ChooseDevice(const std::vector<std::u16string>& lines) override
+    {
+        choices.push_back(lines);
+        return chooseAnswer;
+    }
+    void CloseWindow() override { ++closes; }
+
+    // The catalogue messages shown so far, as texts.
+    std::vector<std::u16string> Messages() const
+    {
+        std::vector<std::u16string> out;
+        for (const auto& box : boxes.shown)
+            out.push_back(box.text);
+        return out;
+    }
+
+    CRecordingBoxes boxes;
+    int statusPicture = 0;
+    std::vector<int> frames;
+    bool progressShown = false;
+    bool changedMarker = false;
+    int productPicture = -1;
+    std::map<int, bool> shown;
+    std::map<int, bool> enabled;
+    int tooltipsSet = 0;
+    std::vector<int> tabResets;
+    bool jobControlsEnabled = true;
+    std::vector<bool> jobControlCalls;
+    int pagesHidden = 0;
+    std::vector<int> mainPages;
+    int rebuilds = 0;
+    int refreshes = 0;
+    std::vector<std::vector<std::u16string>> choices;
+    int chooseAnswer = 0;
+    int closes = 0;
+};
+
+} // namespace vantor

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "device/SimulatedFactory.h"
+#include "device/platform/Pauser.h"
+#include "device/platform/SimulatedHidBus.h"
+#include "engine/MainFrameEngine.h"
+#include "engine/RecordingFrameView.h"
+
+#include <gtest/gtest.h>
+
+namespace vantor {
+
+// An engine on a simulated bus with recorded pauses, a recording window and hand-fired timers.
+struct EngineFixture
+{
+    std::u16string Plug(int model, uint16_t productId = 0)
+    {
+        return bus.Plug(MakeFactoryMouse(model, productId));
+    }
+    CSimulatedMouse& Mouse(const std::u16string& path) { return *bus.MouseAt(path); }
+    // Starts up as the window does: connects to what is plugged in, registers for plug events
+    // and runs the first load to its end.
+    int ConnectAndLoad()
+    {
+        bus.DeliverPending();
+        const int result = engine.Connect();
+        engine.RegisterNotify();
+        timers.RunAll();
+        return result;
+    }
+    // Delivers pending plug events and runs any job they start.
+    void Settle()
+    {
+        while (bus.DeliverPending() > 0 || timers.RunAll() > 0) {
+        }
+    }
+    std::vector<HidReport> Controls(const std::u16string& path) { return Mouse(path).controls; }
+
+    CRecordingPauser pauser;
+    CSimulatedHidBus bus{&pauser};
+    CRecordingFrameView view;
+    CManualJobTimers timers;
+    CMainFrameEngine engine{bus, pauser, view, timers};
+};
+
+inline HidReport Control(int a, int b, int c)
+{
+    return {0, 0xC4, static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c), 0};
+}
+
+} // namespace vantor
