@@ -165,7 +165,7 @@ int CRecordingKeyMap::KeyCode(int virtualKey, int release, const CKeyStateSource
 std::u16string_view BracketedKeyName(int keyCode)
 {
     const int code = keyCode & 0x7F;
-    if (keyCode < 0 || code >= static_cast<int>(kBracketedNames.size()))
+    if (keyCode < 0 || keyCode > 0xFF || code >= static_cast<int>(kBracketedNames.size()))
         return {};
     return kBracketedNames[static_cast<size_t>(code)];
 }
