@@ -26,7 +26,8 @@ struct Rig
     }
     CSleepPauser sleeper;
     CRecordingPauser recorder;
-    CSimulatedHidBus bus{&sleeper};
+    CPrecisePauser deviceLatency;
+    CSimulatedHidBus bus{&deviceLatency};
     CIcKX41Vx image{bus, recorder};
 };
 

@@ -19,6 +19,14 @@ public:
     void Pause(int milliseconds) override;
 };
 
+// Pauses to the exact length asked for: sleeps most of it and spins the rest. Stands in for a
+// device's own latency in benchmarks, where a sleep's overshoot would be charged to the host.
+class CPrecisePauser : public CPauser
+{
+public:
+    void Pause(int milliseconds) override;
+};
+
 // Records the pauses asked for and returns at once.
 class CRecordingPauser : public CPauser
 {
