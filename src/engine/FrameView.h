@@ -28,6 +28,25 @@ inline constexpr int kRestartPicture = 836;
 inline constexpr int kFirstProgressFrame = 633; // frame f shows bitmap 633 + f, 25 frames
 inline constexpr int kProgressFrames = 25;
 
+// The fourteen transfer jobs.
+enum class JobKind : int
+{
+    FirstLoad,
+    SaveAll,
+    LoadProfile,
+    SaveProfile,
+    DownloadProfile,
+    UploadProfile,
+    LoadMacro,
+    SaveMacro,
+    DownloadMacro,
+    UploadMacro,
+    LoadScript,
+    SaveScript,
+    DownloadScript,
+    UploadScript,
+};
+
 // What the engine asks of the main window. The real window draws; tests record.
 class CFrameView : public CMessageBoxes
 {
@@ -60,6 +79,19 @@ public:
     virtual int ChooseDevice(const std::vector<std::u16string>& lines) = 0;
     // Closes the main window (the program ends).
     virtual void CloseWindow() = 0;
+    // Shows or hides the page of `profile` in the current edit mode (the button page, or the
+    // macro or script editor).
+    virtual void ShowProfilePage(int profile, bool show) = 0;
+    // The picture of profile button 1..3: selected or not.
+    virtual void SetProfileButtonSelected(int profile, bool selected) = 0;
+    // Shows the library view and buttons that belong to the edit mode.
+    virtual void UpdateLibraryView() = 0;
+    // A job ended, after its own end actions.
+    virtual void JobEnded(JobKind kind, bool succeeded)
+    {
+        (void)kind;
+        (void)succeeded;
+    }
 };
 
 } // namespace vantor

@@ -40,9 +40,10 @@ constexpr std::array<char16_t, 6> kMacroButtons = {u'M', u'4', u'5', u'6', u'7',
 CMainFrameEngine::CMainFrameEngine(CHidBackend& backend, CPauser& pauser_, CFrameView& view_,
                                    CJobTimers& timers_, uint16_t vendorId_)
     : table(backend, &view_), editImage(backend, pauser_), transferImage(backend, pauser_),
-      pauser(&pauser_), view(&view_), timers(&timers_), vendorId(vendorId_)
+      strings(editImage, view_), pauser(&pauser_), view(&view_), timers(&timers_), vendorId(vendorId_)
 {
     buttonFlags.fill(1);
+    strings.SetupStringPages(1);
     transfer.editImage = &editImage;
     transfer.pauser = pauser;
     ResetNames();
@@ -241,6 +242,7 @@ void CMainFrameEngine::DisconnectReset()
     view->ShowControl(CtlCancel, false);
     view->ShowControl(CtlApply, false);
     view->HidePages();
+    strings.ResetStringPages();
 }
 
 void CMainFrameEngine::SetRestartState(bool on)
@@ -381,9 +383,10 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     }
     StartCommands();
-    if (kind == JobKind::SaveMacro && hooks->StoreMacroEditor() != 1)
+    if (kind == JobKind::SaveMacro &&
+        strings.StoreMacro(transfer.currentProfile, transfer.selectedMacro - 2) != 1)
         return 0;
-    if (kind == JobKind::SaveScript && hooks->StoreScriptEditor() != 1)
+    if (kind == JobKind::SaveScript && strings.StoreScript(transfer.selectedScript) != 1)
         return 0;
     transfer.listCount = 0;
     if (BuildPhase1(kind) != 1 || (transfer.listCount == 0 && kind != JobKind::SaveAll)) {
@@ -505,6 +508,7 @@ void CMainFrameEngine::FinishRead(const JobSpec& spec)
     case JobKind::FirstLoad:
         jobRunning = 0;
         PostLoadRefresh();
+        view->JobEnded(spec.kind, true);
         return;
     case JobKind::DownloadProfile:
         hooks->WriteDownloadedProfile(transferImage, p);
@@ -522,7 +526,8 @@ void CMainFrameEngine::FinishRead(const JobSpec& spec)
     jobRunning = 0;
     if (spec.kind == JobKind::LoadProfile || spec.kind == JobKind::LoadMacro ||
         spec.kind == JobKind::LoadScript)
-        view->RefreshPages();
+        RefreshPages();
+    view->JobEnded(spec.kind, true);
 }
 
 void CMainFrameEngine::FinishWrite(const JobSpec& spec)
@@ -540,6 +545,7 @@ void CMainFrameEngine::FinishWrite(const JobSpec& spec)
     ImageOf(spec).SendControl(0, 0, 0);
     if (!spec.transfer)
         RecomputeEditChanged();
+    view->JobEnded(spec.kind, true);
 }
 
 void CMainFrameEngine::FailJob(const JobSpec& spec, bool phase2)
@@ -556,6 +562,7 @@ void CMainFrameEngine::FailJob(const JobSpec& spec, bool phase2)
         view->SetJobControls(true);
     }
     jobRunning = 0;
+    view->JobEnded(spec.kind, false);
 }
 
 // Every job timer, the download and upload timers included, so that no job ticks on after the
@@ -645,6 +652,7 @@ void CMainFrameEngine::PostLoadRefresh()
             names[static_cast<size_t>(22 + i)] = u"Macro #" + std::u16string(1, char16_t(u'1' + i));
     }
     hooks->FindLibraryFolders(raised);
+    strings.PrepareStringPages();
     view->RebuildPages();
     view->ShowControl(CtlApply, true);
     view->ShowControl(CtlCancel, true);
@@ -674,6 +682,7 @@ void CMainFrameEngine::AfterSaveAll()
         }
     }
     view->SetJobControls(true);
+    view->JobEnded(JobKind::SaveAll, true);
     if (closeAfterSave) {
         view->CloseWindow();
         return;
@@ -771,6 +780,52 @@ void CMainFrameEngine::OnTransferButton(int control)
     default:
         break;
     }
+}
+
+// ---- Pages ----
+
+void CMainFrameEngine::SelectProfile(int profile)
+{
+    if (jobRunning || connected != 1 || profile < 1 || profile > 3 ||
+        profile == transfer.currentProfile)
+        return;
+    view->SetProfileButtonSelected(transfer.currentProfile, false);
+    view->ShowProfilePage(transfer.currentProfile, false);
+    transfer.currentProfile = profile;
+    view->SetProfileButtonSelected(profile, true);
+    view->ShowProfilePage(profile, true);
+}
+
+void CMainFrameEngine::SetEditMode(int mode)
+{
+    if (mode == editMode || mode < 0 || mode > 2)
+        return;
+    view->ShowProfilePage(transfer.currentProfile, false);
+    editMode = mode;
+    view->ShowProfilePage(transfer.currentProfile, true);
+    view->UpdateLibraryView();
+}
+
+void CMainFrameEngine::RefreshPages()
+{
+    const int p = transfer.currentProfile;
+    if (editMode == 1) {
+        const int k = transfer.selectedMacro - 2;
+        if (p >= 1 && p <= 3 && k >= 0 && k < kMacroSlots) {
+            transfer.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)] = 1;
+            strings.RefreshMacro(p, k);
+        }
+    } else if (editMode == 2) {
+        const int s = transfer.selectedScript;
+        if (s >= 0 && s < kMaxScripts) {
+            transfer.scriptLoaded[static_cast<size_t>(s)] = 1;
+            strings.RefreshScript(s);
+        }
+    } else {
+        strings.ForgetProfileMacros(p);
+        strings.ForgetScripts();
+    }
+    view->RefreshPages();
 }
 
 } // namespace vantor

@@ -5,6 +5,7 @@
 #include "device/TransferLists.h"
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
+#include "macro/StringPages.h"
 
 #include <array>
 #include <string>
@@ -12,25 +13,6 @@
 namespace vantor {
 
 class CPauser;
-
-// The fourteen transfer jobs.
-enum class JobKind : int
-{
-    FirstLoad,
-    SaveAll,
-    LoadProfile,
-    SaveProfile,
-    DownloadProfile,
-    UploadProfile,
-    LoadMacro,
-    SaveMacro,
-    DownloadMacro,
-    UploadMacro,
-    LoadScript,
-    SaveScript,
-    DownloadScript,
-    UploadScript,
-};
 
 // How a job moves its list.
 struct JobSpec
@@ -82,9 +64,6 @@ class CJobHooks
 {
 public:
     virtual ~CJobHooks() = default;
-    // Stores the macro (or script) editor's rows into the edit image; 1 on success.
-    virtual int StoreMacroEditor() { return 1; }
-    virtual int StoreScriptEditor() { return 1; }
     // Reads the selected library file into the transfer image for an upload; 1 on success.
     virtual int PrepareUploadProfile(CIcKX41Vx&, int) { return 0; }
     virtual int PrepareUploadMacro(CIcKX41Vx&, int, int) { return 0; }
@@ -143,10 +122,18 @@ public:
     // The six transfer buttons 1733..1738, dispatched by the edit mode.
     void OnTransferButton(int control);
 
+    // Pages.
+    void SelectProfile(int profile);
+    void SetEditMode(int mode);
+    // Re-reads the pages from the edit image after a load from the mouse or the library.
+    void RefreshPages();
+
     CHidClient table;
     CIcKX41Vx editImage;
     CIcKX41Vx transferImage;
     TransferState transfer;
+    // The 18 macro and 8 script lists of the editors, bound to the edit image.
+    CStringPages strings;
 
     int connected = 0;
     uint8_t jobRunning = 0;

@@ -48,6 +48,19 @@ public:
         return chooseAnswer;
     }
     void CloseWindow() override { ++closes; }
+    void ShowProfilePage(int profile, bool show) override
+    {
+        profilePages.push_back(show ? profile : -profile);
+    }
+    void SetProfileButtonSelected(int profile, bool selected) override
+    {
+        profileButtons.push_back(selected ? profile : -profile);
+    }
+    void UpdateLibraryView() override { ++libraryViewUpdates; }
+    void JobEnded(JobKind kind, bool succeeded) override
+    {
+        jobsEnded.push_back({kind, succeeded});
+    }
 
     // The catalogue messages shown so far, as texts.
     std::vector<std::u16string> Messages() const
@@ -77,6 +90,10 @@ public:
     std::vector<std::vector<std::u16string>> choices;
     int chooseAnswer = 0;
     int closes = 0;
+    std::vector<int> profilePages;
+    std::vector<int> profileButtons;
+    int libraryViewUpdates = 0;
+    std::vector<std::pair<JobKind, bool>> jobsEnded;
 };
 
 } // namespace vantor

@@ -130,6 +130,8 @@ public:
     OpenResult RefreshScript(int script);
     // The assignment page forgets what it parsed of a profile's macros.
     void ForgetProfileMacros(int profile);
+    // Every script is parsed again from the image at its next opening.
+    void ForgetScripts() { scriptParsed.fill(0); }
 
     int StoreMacro(int profile, int slot);
     int StoreScript(int script);
