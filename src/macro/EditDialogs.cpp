@@ -170,8 +170,7 @@ int ApplyConsumer(CLVCmdList& list, int position, std::u16string_view usageText,
     return Finish(list, OpConsumer, usage & 0xFFFF, 0, delayText);
 }
 
-int ApplyRepeatLoop(CLVCmdList& list, std::u16string_view countText,
-                    std::u16string_view delayText)
+int ApplyRepeatLoop(CLVCmdList& list, std::u16string_view countText, std::u16string_view delayText)
 {
     int count = 0;
     if (!CurrentRow(list) || !ReadField(countText, 1, 255, count))

@@ -51,8 +51,7 @@ int ApplyAbsoluteMotion(CLVCmdList& list, std::u16string_view x, std::u16string_
                         std::u16string_view delayText);
 int ApplyConsumer(CLVCmdList& list, int position, std::u16string_view usageText,
                   std::u16string_view delayText);
-int ApplyRepeatLoop(CLVCmdList& list, std::u16string_view countText,
-                    std::u16string_view delayText);
+int ApplyRepeatLoop(CLVCmdList& list, std::u16string_view countText, std::u16string_view delayText);
 int ApplyKeyboard(CLVCmdList& list, const CCmdKeyField& keyField, std::u16string_view delayText);
 
 // What the motion dialogs show when they open: X and Y of the current row in decimal.
@@ -67,8 +66,8 @@ MotionTexts ShowMotionFields(const CLVCmdList& list);
 // What the Consumer Control dialog shows when it opens.
 struct ConsumerDialogState
 {
-    int position;           // the list choice, 12 for "User Defined"
-    int showUsage;          // the "HID Code:" label and field are shown
+    int position;             // the list choice, 12 for "User Defined"
+    int showUsage;            // the "HID Code:" label and field are shown
     std::u16string usageText; // the field's text when shown
 };
 

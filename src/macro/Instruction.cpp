@@ -115,8 +115,7 @@ int EncodeString(const CLVCmdList& list, std::vector<uint8_t>& out)
     size_t at = 0;
     for (int i = 0; i < list.RowCount(); ++i) {
         const CmdRow& row = list.Row(i);
-        at += static_cast<size_t>(
-            EncodeRow(row, std::span<uint8_t>(out).subspan(at)));
+        at += static_cast<size_t>(EncodeRow(row, std::span<uint8_t>(out).subspan(at)));
     }
     out.resize(at);
     return static_cast<int>(at);

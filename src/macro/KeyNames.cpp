@@ -5,6 +5,7 @@ namespace vantor {
 namespace {
 
 // Names by key code 0x00..0x77; an empty name means the code has none and is not captured.
+// clang-format off
 constexpr std::array<std::u16string_view, 0x78> kBracketedNames = {
     u"", u"", u"", u"",                                                         // 0x00
     u"[A]", u"[B]", u"[C]", u"[D]", u"[E]", u"[F]", u"[G]", u"[H]",             // 0x04
@@ -33,10 +34,12 @@ constexpr std::array<std::u16string_view, 0x78> kBracketedNames = {
     u"[LCtrl]", u"[LShift]", u"[LAlt]", u"[LWin]",                              // 0x70
     u"[RCtrl]", u"[RShift]", u"[RAlt]", u"[RWin]",                              // 0x74
 };
+// clang-format on
 
 // HID keyboard usage to virtual key, for the single-key edit boxes. The right-hand modifiers
 // give the generic key of their kind (the right Windows key its own), which converts back to the
 // right-hand code.
+// clang-format off
 constexpr std::array<VirtualKeyRow, 72> kUsageTable = {{
     {0x04, 0x41}, {0x05, 0x42}, {0x06, 0x43}, {0x07, 0x44}, {0x08, 0x45}, {0x09, 0x46},
     {0x0A, 0x47}, {0x0B, 0x48}, {0x0C, 0x49}, {0x0D, 0x4A}, {0x0E, 0x4B}, {0x0F, 0x4C},
@@ -53,11 +56,14 @@ constexpr std::array<VirtualKeyRow, 72> kUsageTable = {{
     {0x4C, 0x2E}, {0x4D, 0x23}, {0x4E, 0x22}, {0x4F, 0x27}, {0x50, 0x25}, {0x51, 0x28},
     {0x52, 0x26}, {0x53, 0x90},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<VirtualKeyRow, 8> kModifierUsageTable = {{
     {0xE0, 0x11}, {0xE1, 0x10}, {0xE2, 0x12}, {0xE3, 0x5B}, // left Ctrl, Shift, Alt, Windows
     {0xE4, 0x11}, {0xE5, 0x10}, {0xE6, 0x12}, {0xE7, 0x5C}, // right Ctrl, Shift, Alt, Windows
 }};
+// clang-format on
 
 // One character of a US keyboard: its usage without Shift and with it.
 struct CharRow
@@ -69,6 +75,7 @@ struct CharRow
 
 constexpr int kShiftUsage = 0xE1;
 
+// clang-format off
 constexpr std::array<CharRow, 21> kCharTable = {{
     {u'1', u'!', 0x1E}, {u'2', u'@', 0x1F}, {u'3', u'#', 0x20}, {u'4', u'$', 0x21},
     {u'5', u'%', 0x22}, {u'6', u'^', 0x23}, {u'7', u'&', 0x24}, {u'8', u'*', 0x25},
@@ -77,6 +84,7 @@ constexpr std::array<CharRow, 21> kCharTable = {{
     {u'\\', u'|', 0x31}, {u';', u':', 0x33}, {u'\'', u'"', 0x34}, {u'`', u'~', 0x35},
     {u',', u'<', 0x36}, {u'.', u'>', 0x37}, {u'/', u'?', 0x38},
 }};
+// clang-format on
 
 // The generic modifiers and their left-hand keys and codes.
 struct ModifierSides

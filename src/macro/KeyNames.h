@@ -35,6 +35,7 @@ struct VirtualKeyRow
 
 // Virtual key to key code. The generic Shift, Ctrl and Alt give the right-hand codes; the
 // left-hand rule below picks the left ones.
+// clang-format off
 inline constexpr std::array<VirtualKeyRow, 103> kVirtualKeyTable = {{
     {0x08, 0x2A}, {0x09, 0x2B}, {0x0D, 0x28},               // backspace, tab, return
     {0x10, 0x75}, {0x11, 0x74}, {0x12, 0x76},               // shift, control, menu: right side
@@ -67,6 +68,7 @@ inline constexpr std::array<VirtualKeyRow, 103> kVirtualKeyTable = {{
     {0xBE, 0x37}, {0xBF, 0x38}, {0xC0, 0x35},               // . / `
     {0xDB, 0x2F}, {0xDC, 0x31}, {0xDD, 0x30}, {0xDE, 0x34}, // [ \ ] '
 }};
+// clang-format on
 
 // The key code of a virtual key, 0 when it has none.
 int KeyCodeFromVirtualKey(int virtualKey);

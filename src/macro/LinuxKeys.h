@@ -17,6 +17,7 @@ struct ScanCodeRow
 // layout. Modifiers keep their side (left Shift 0xA0, right Shift 0xA1, ...), keypad keys give
 // their keypad keys whatever the Num Lock state, and keypad Enter gives return. Reading the
 // physical key makes capture independent of the user's own layout, which stays untouched.
+// clang-format off
 inline constexpr std::array<ScanCodeRow, 105> kLinuxScanCodeTable = {{
     {1, 0x1B},                                                         // Esc
     {2, 0x31}, {3, 0x32}, {4, 0x33}, {5, 0x34}, {6, 0x35},             // 1..5
@@ -49,6 +50,7 @@ inline constexpr std::array<ScanCodeRow, 105> kLinuxScanCodeTable = {{
     {119, 0x13}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D},                // Pause LeftMeta
                                                                        // RightMeta Compose
 }};
+// clang-format on
 
 // The virtual key of an evdev scan code, 0 for a key the table does not hold.
 inline constexpr int VirtualKeyFromScanCode(int scanCode)

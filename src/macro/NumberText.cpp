@@ -62,8 +62,8 @@ int ParseNumberText(std::u16string_view text, int& value)
     }
     if (!negative && magnitude == kMagnitudeLimit)
         return 0;
-    value = negative ? static_cast<int>(-static_cast<int64_t>(magnitude))
-                     : static_cast<int>(magnitude);
+    value =
+        negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
     return 1;
 }
 

@@ -67,8 +67,7 @@ void CRecorder::RecordDelay()
 
 int CRecorder::Add(int opcode)
 {
-    const int result =
-        insertOn ? target->InsertBeforeSelection(opcode) : target->Append(opcode);
+    const int result = insertOn ? target->InsertBeforeSelection(opcode) : target->Append(opcode);
     if (result < 0) {
         ShowError(*boxes, MsgBufferFull);
         return 0;
@@ -82,8 +81,8 @@ int CRecorder::Add(int opcode)
 // its release.
 int CRecorder::HeldAtCurrent(int keyCode) const
 {
-    const int start = target->Current() < target->RowCount() ? target->Current()
-                                                               : target->RowCount() - 1;
+    const int start =
+        target->Current() < target->RowCount() ? target->Current() : target->RowCount() - 1;
     for (int i = start; i >= 0; --i) {
         const int opcode = target->Row(i).opcode;
         if (opcode == keyCode)

@@ -11,6 +11,7 @@ namespace vantor {
 namespace {
 
 // Names of the opcodes 0x00..0x83; 0x84..0xFE read like their press (opcode - 0x80).
+// clang-format off
 constexpr std::array<std::u16string_view, 0x84> kOpcodeNames = {
     u"<All-Keys-Up>", u"... Delay: ", u"<Loop> Repeat: ", u"Consumer: ",           // 0x00
     u"'A'", u"'B'", u"'C'", u"'D'", u"'E'", u"'F'", u"'G'", u"'H'",                // 0x04
@@ -40,6 +41,7 @@ constexpr std::array<std::u16string_view, 0x84> kOpcodeNames = {
     u"8-Bit Move: ",                                                               // 0x7F
     u"16-Bit Move: ", u"<Pause>", u"<Loop> End", u"Absoluted Move: ",              // 0x80
 };
+// clang-format on
 
 constexpr std::u16string_view kScriptStopName = u"Script Stop";
 

@@ -210,8 +210,7 @@ int CStringPages::ScriptParsed(int script) const
     return scriptParsed[static_cast<size_t>(script)];
 }
 
-OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed,
-                              int loaded)
+OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed, int loaded)
 {
     OpenResult result;
     result.runMode = StoredRunMode(*image, slot);

@@ -21,16 +21,20 @@ struct DelayStep
 inline constexpr int kDelaySteps = 12;
 
 // Delay steps of KX41 and KX52 (12 ms a step) by selector position.
+// clang-format off
 inline constexpr std::array<DelayStep, kDelaySteps> kDelayStepsKX41 = {{
     {1, u"12ms"}, {2, u"24ms"}, {3, u"36ms"}, {4, u"48ms"}, {5, u"60ms"}, {6, u"72ms"},
     {7, u"84ms"}, {8, u"96ms"}, {17, u"200ms"}, {21, u"250ms"}, {33, u"400ms"}, {42, u"0.5 Sec"},
 }};
+// clang-format on
 
 // Delay steps of KX63 (8 ms a step) by selector position.
+// clang-format off
 inline constexpr std::array<DelayStep, kDelaySteps> kDelayStepsKX63 = {{
     {1, u"8ms"}, {2, u"16ms"}, {3, u"24ms"}, {4, u"32ms"}, {5, u"40ms"}, {6, u"48ms"},
     {7, u"56ms"}, {8, u"64ms"}, {25, u"200ms"}, {32, u"256ms"}, {50, u"400ms"}, {62, u"0.5 Sec"},
 }};
+// clang-format on
 
 const std::array<DelayStep, kDelaySteps>& DelayStepsOf(int family);
 // The selector position of a stored code; a code the table lacks reads as position 0.
@@ -79,11 +83,11 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
 // What opening a macro or script found.
 enum OpenOutcome : int
 {
-    OpenInvalid = 0,    // no such macro or script
-    OpenParsed = 1,     // the list holds the string; editing is enabled
-    OpenNotLoaded = 2,  // the image does not hold the string; the list stays empty
-    OpenNeedsLoad = 3,  // a script the image lacks but the mouse holds: load it, then open again
-    OpenBadLength = 4,  // the stored length is too long; the list stays empty
+    OpenInvalid = 0,   // no such macro or script
+    OpenParsed = 1,    // the list holds the string; editing is enabled
+    OpenNotLoaded = 2, // the image does not hold the string; the list stays empty
+    OpenNeedsLoad = 3, // a script the image lacks but the mouse holds: load it, then open again
+    OpenBadLength = 4, // the stored length is too long; the list stays empty
 };
 
 struct OpenResult

@@ -1,5 +1,5 @@
-#include "MacroTestSupport.h"
 #include "macro/CmdList.h"
+#include "MacroTestSupport.h"
 #include "macro/RowText.h"
 
 #include <gtest/gtest.h>
@@ -212,11 +212,11 @@ TEST(CmdList, EditSelectedOpensTheDialogOfTheRow)
         int opcode;
         int dialog;
     } cases[] = {
-        {0x00, DialogNone},           {0x81, DialogNone},         {0x82, DialogNone},
-        {0xFF, DialogNone},           {0x02, DialogRepeatLoop},   {0x03, DialogConsumer},
-        {0x78, DialogMouseAction},    {0xFE, DialogMouseAction},  {0x7E, DialogMouseAction},
-        {0x7F, DialogMotion8},        {0x80, DialogMotion16},     {0x83, DialogAbsoluteMotion},
-        {0x04, DialogKeyboard},       {0xF7, DialogKeyboard},
+        {0x00, DialogNone},        {0x81, DialogNone},        {0x82, DialogNone},
+        {0xFF, DialogNone},        {0x02, DialogRepeatLoop},  {0x03, DialogConsumer},
+        {0x78, DialogMouseAction}, {0xFE, DialogMouseAction}, {0x7E, DialogMouseAction},
+        {0x7F, DialogMotion8},     {0x80, DialogMotion16},    {0x83, DialogAbsoluteMotion},
+        {0x04, DialogKeyboard},    {0xF7, DialogKeyboard},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EditDialogFor(c.opcode), c.dialog) << c.opcode;

@@ -1,5 +1,5 @@
-#include "MacroTestSupport.h"
 #include "macro/EditDialogs.h"
+#include "MacroTestSupport.h"
 #include "macro/KeyCapture.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,9 @@ TEST_F(DialogTest, MotionRanges)
         int ok;
     };
     const Case cases[] = {
-        {0x7F, u"128", 0},      {0x7F, u"-128", 1},     {0x7F, u"127", 1},
-        {0x80, u"32768", 0},    {0x80, u"-32768", 1},   {0x80, u"0x7FFF", 1},
-        {0x83, u"70000", 1},    {0x83, u"abc", 0},      {0x7F, u"", 1},
+        {0x7F, u"128", 0},   {0x7F, u"-128", 1},   {0x7F, u"127", 1},
+        {0x80, u"32768", 0}, {0x80, u"-32768", 1}, {0x80, u"0x7FFF", 1},
+        {0x83, u"70000", 1}, {0x83, u"abc", 0},    {0x7F, u"", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Utf8(std::u16string(c.x)));
@@ -99,8 +99,8 @@ TEST_F(DialogTest, DelayFieldRoundsUpToTicks)
         int ticks;
     };
     const Case cases[] = {
-        {u"13", 2}, {u"0", 5}, {u"", 5}, {u"12", 1}, {u"1", 1}, {u"-40", 1}, {u"3061", 256},
-        {u"24ms", 2},
+        {u"13", 2}, {u"0", 5},   {u"", 5},       {u"12", 1},
+        {u"1", 1},  {u"-40", 1}, {u"3061", 256}, {u"24ms", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Utf8(std::u16string(c.text)));

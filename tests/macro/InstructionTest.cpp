@@ -1,6 +1,6 @@
+#include "macro/Instruction.h"
 #include "MacroTestSupport.h"
 #include "macro/CmdList.h"
-#include "macro/Instruction.h"
 
 #include <gtest/gtest.h>
 
@@ -87,9 +87,9 @@ TEST_F(ParseTest, KeyWithDelayThenRelease)
 
 TEST_F(ParseTest, OperandsReadSignedAndLittleEndian)
 {
-    ParseString(Bytes({0x7F, 0xF6, 0x05, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0x03, 0xE9, 0x00, 0x02,
-                       0xFF}),
-                list);
+    ParseString(
+        Bytes({0x7F, 0xF6, 0x05, 0x80, 0x00, 0x80, 0xFF, 0x7F, 0x03, 0xE9, 0x00, 0x02, 0xFF}),
+        list);
     ASSERT_EQ(list.RowCount(), 4);
     EXPECT_EQ(Motion8XOf(list.Row(0)), -10);
     EXPECT_EQ(Motion8YOf(list.Row(0)), 5);

@@ -16,12 +16,35 @@ namespace {
 TEST(KeyCodeFromVirtualKey, TableRows)
 {
     const VirtualKeyRow cases[] = {
-        {0x08, 0x2A}, {0x0D, 0x28}, {0x10, 0x75}, {0x11, 0x74}, {0x12, 0x76}, {0x2C, 0x46},
-        {0x30, 0x27}, {0x31, 0x1E}, {0x41, 0x04}, {0x5A, 0x1D}, {0x5D, 0x65}, {0x60, 0x62},
-        {0x69, 0x61}, {0x6F, 0x54}, {0x7B, 0x45}, {0xA0, 0x71}, {0xA2, 0x70}, {0xA4, 0x72},
-        {0xC0, 0x35}, {0xDE, 0x34},
+        {0x08, 0x2A},
+        {0x0D, 0x28},
+        {0x10, 0x75},
+        {0x11, 0x74},
+        {0x12, 0x76},
+        {0x2C, 0x46},
+        {0x30, 0x27},
+        {0x31, 0x1E},
+        {0x41, 0x04},
+        {0x5A, 0x1D},
+        {0x5D, 0x65},
+        {0x60, 0x62},
+        {0x69, 0x61},
+        {0x6F, 0x54},
+        {0x7B, 0x45},
+        {0xA0, 0x71},
+        {0xA2, 0x70},
+        {0xA4, 0x72},
+        {0xC0, 0x35},
+        {0xDE, 0x34},
         // Outside the table: nothing.
-        {0x07, 0}, {0x6C, 0}, {0x7C, 0}, {0xA1, 0}, {0xDF, 0}, {0xFF, 0}, {-1, 0}, {0x1000, 0},
+        {0x07, 0},
+        {0x6C, 0},
+        {0x7C, 0},
+        {0xA1, 0},
+        {0xDF, 0},
+        {0xFF, 0},
+        {-1, 0},
+        {0x1000, 0},
     };
     for (const VirtualKeyRow& c : cases)
         EXPECT_EQ(KeyCodeFromVirtualKey(c.virtualKey), c.keyCode) << c.virtualKey;
@@ -64,8 +87,9 @@ TEST(KeyNames, NamesAndConversions)
     EXPECT_EQ(ModifierBit(0x6F), 0);
 
     const VirtualKeyRow usages[] = {
-        {0x04, 0x41}, {0x27, 0x30}, {0x2D, 0x6D}, {0x31, 0x6C}, {0x46, 0x2C}, {0x53, 0x90},
-        {0xE0, 0x11}, {0xE3, 0x5B}, {0xE4, 0x11}, {0xE7, 0x5C}, {0x2E, 0}, {0x65, 0}, {0xE8, 0},
+        {0x04, 0x41}, {0x27, 0x30}, {0x2D, 0x6D}, {0x31, 0x6C}, {0x46, 0x2C},
+        {0x53, 0x90}, {0xE0, 0x11}, {0xE3, 0x5B}, {0xE4, 0x11}, {0xE7, 0x5C},
+        {0x2E, 0},    {0x65, 0},    {0xE8, 0},
     };
     for (const VirtualKeyRow& u : usages)
         EXPECT_EQ(UsageToVirtualKey(u.virtualKey), u.keyCode) << u.virtualKey;
@@ -76,9 +100,9 @@ TEST(KeyNames, NamesAndConversions)
         int usage;
         int shift;
     } chars[] = {
-        {u'a', 0x04, 0}, {u'A', 0x04, 0xE1}, {u'0', 0x27, 0}, {u')', 0x27, 0xE1},
-        {u'@', 0x1F, 0xE1}, {u'\r', 0x28, 0}, {u' ', 0x2C, 0}, {u'?', 0x38, 0xE1},
-        {u'|', 0x31, 0xE1}, {u'~', 0x35, 0xE1}, {u'\t', 0, 0}, {u'\u00e9', 0, 0},
+        {u'a', 0x04, 0},    {u'A', 0x04, 0xE1}, {u'0', 0x27, 0}, {u')', 0x27, 0xE1},
+        {u'@', 0x1F, 0xE1}, {u'\r', 0x28, 0},   {u' ', 0x2C, 0}, {u'?', 0x38, 0xE1},
+        {u'|', 0x31, 0xE1}, {u'~', 0x35, 0xE1}, {u'\t', 0, 0},   {u'\u00e9', 0, 0},
     };
     for (const auto& c : chars) {
         EXPECT_EQ(CharToUsage(c.c).usage, c.usage) << static_cast<int>(c.c);
@@ -90,21 +114,26 @@ TEST(KeyNames, NamesAndConversions)
 TEST(LinuxKeys, ScanCodesGiveTheUsLayoutsVirtualKeys)
 {
     const ScanCodeRow cases[] = {
-        {KEY_A, 0x41},         {KEY_Q, 0x51},          {KEY_Z, 0x5A},          {KEY_1, 0x31},
-        {KEY_0, 0x30},         {KEY_MINUS, 0xBD},      {KEY_EQUAL, 0xBB},      {KEY_ENTER, 0x0D},
-        {KEY_KPENTER, 0x0D},   {KEY_LEFTSHIFT, 0xA0},  {KEY_RIGHTSHIFT, 0xA1}, {KEY_LEFTCTRL, 0xA2},
-        {KEY_RIGHTCTRL, 0xA3}, {KEY_LEFTALT, 0xA4},    {KEY_RIGHTALT, 0xA5},   {KEY_LEFTMETA, 0x5B},
-        {KEY_RIGHTMETA, 0x5C}, {KEY_COMPOSE, 0x5D},    {KEY_SYSRQ, 0x2C},      {KEY_PAUSE, 0x13},
-        {KEY_KP0, 0x60},       {KEY_KP9, 0x69},        {KEY_KPDOT, 0x6E},      {KEY_KPSLASH, 0x6F},
-        {KEY_KPASTERISK, 0x6A}, {KEY_KPMINUS, 0x6D},   {KEY_KPPLUS, 0x6B},     {KEY_F1, 0x70},
-        {KEY_F10, 0x79},       {KEY_F11, 0x7A},        {KEY_F12, 0x7B},        {KEY_HOME, 0x24},
-        {KEY_END, 0x23},       {KEY_PAGEUP, 0x21},     {KEY_PAGEDOWN, 0x22},   {KEY_UP, 0x26},
-        {KEY_DOWN, 0x28},      {KEY_LEFT, 0x25},       {KEY_RIGHT, 0x27},      {KEY_INSERT, 0x2D},
-        {KEY_DELETE, 0x2E},    {KEY_GRAVE, 0xC0},      {KEY_BACKSLASH, 0xDC},  {KEY_APOSTROPHE, 0xDE},
-        {KEY_SEMICOLON, 0xBA}, {KEY_LEFTBRACE, 0xDB},  {KEY_RIGHTBRACE, 0xDD}, {KEY_COMMA, 0xBC},
-        {KEY_DOT, 0xBE},       {KEY_SLASH, 0xBF},      {KEY_SPACE, 0x20},      {KEY_TAB, 0x09},
-        {KEY_BACKSPACE, 0x08}, {KEY_ESC, 0x1B},        {KEY_CAPSLOCK, 0x14},   {KEY_NUMLOCK, 0x90},
-        {KEY_SCROLLLOCK, 0x91}, {KEY_102ND, 0xE2},     {KEY_MUTE, 0},          {0, 0},
+        {KEY_A, 0x41},          {KEY_Q, 0x51},          {KEY_Z, 0x5A},
+        {KEY_1, 0x31},          {KEY_0, 0x30},          {KEY_MINUS, 0xBD},
+        {KEY_EQUAL, 0xBB},      {KEY_ENTER, 0x0D},      {KEY_KPENTER, 0x0D},
+        {KEY_LEFTSHIFT, 0xA0},  {KEY_RIGHTSHIFT, 0xA1}, {KEY_LEFTCTRL, 0xA2},
+        {KEY_RIGHTCTRL, 0xA3},  {KEY_LEFTALT, 0xA4},    {KEY_RIGHTALT, 0xA5},
+        {KEY_LEFTMETA, 0x5B},   {KEY_RIGHTMETA, 0x5C},  {KEY_COMPOSE, 0x5D},
+        {KEY_SYSRQ, 0x2C},      {KEY_PAUSE, 0x13},      {KEY_KP0, 0x60},
+        {KEY_KP9, 0x69},        {KEY_KPDOT, 0x6E},      {KEY_KPSLASH, 0x6F},
+        {KEY_KPASTERISK, 0x6A}, {KEY_KPMINUS, 0x6D},    {KEY_KPPLUS, 0x6B},
+        {KEY_F1, 0x70},         {KEY_F10, 0x79},        {KEY_F11, 0x7A},
+        {KEY_F12, 0x7B},        {KEY_HOME, 0x24},       {KEY_END, 0x23},
+        {KEY_PAGEUP, 0x21},     {KEY_PAGEDOWN, 0x22},   {KEY_UP, 0x26},
+        {KEY_DOWN, 0x28},       {KEY_LEFT, 0x25},       {KEY_RIGHT, 0x27},
+        {KEY_INSERT, 0x2D},     {KEY_DELETE, 0x2E},     {KEY_GRAVE, 0xC0},
+        {KEY_BACKSLASH, 0xDC},  {KEY_APOSTROPHE, 0xDE}, {KEY_SEMICOLON, 0xBA},
+        {KEY_LEFTBRACE, 0xDB},  {KEY_RIGHTBRACE, 0xDD}, {KEY_COMMA, 0xBC},
+        {KEY_DOT, 0xBE},        {KEY_SLASH, 0xBF},      {KEY_SPACE, 0x20},
+        {KEY_TAB, 0x09},        {KEY_BACKSPACE, 0x08},  {KEY_ESC, 0x1B},
+        {KEY_CAPSLOCK, 0x14},   {KEY_NUMLOCK, 0x90},    {KEY_SCROLLLOCK, 0x91},
+        {KEY_102ND, 0xE2},      {KEY_MUTE, 0},          {0, 0},
     };
     for (const ScanCodeRow& c : cases)
         EXPECT_EQ(VirtualKeyFromScanCode(c.scanCode), c.virtualKey) << c.scanCode;

@@ -1,6 +1,6 @@
+#include "macro/Recorder.h"
 #include "MacroTestSupport.h"
 #include "macro/CmdList.h"
-#include "macro/Recorder.h"
 #include "messages/RecordingBoxes.h"
 
 #include <gtest/gtest.h>

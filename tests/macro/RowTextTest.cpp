@@ -1,5 +1,5 @@
-#include "MacroTestSupport.h"
 #include "macro/RowText.h"
+#include "MacroTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +85,18 @@ TEST(FormatDelay, Boundaries)
         std::u16string_view text;
     };
     const Case cases[] = {
-        {0, u"0ms"},          {12, u"12ms"},         {996, u"996ms"},
-        {1000, u"1000ms"},    {1001, u"1.0sec"},     {1008, u"1.0sec"},
-        {1500, u"1.5sec"},    {1949, u"1.9sec"},     {1950, u"2.0sec"},
-        {1960, u"2.0sec"},    {9999, u"10.0sec"},    {60049, u"60.0sec"},
+        {0, u"0ms"},
+        {12, u"12ms"},
+        {996, u"996ms"},
+        {1000, u"1000ms"},
+        {1001, u"1.0sec"},
+        {1008, u"1.0sec"},
+        {1500, u"1.5sec"},
+        {1949, u"1.9sec"},
+        {1950, u"2.0sec"},
+        {1960, u"2.0sec"},
+        {9999, u"10.0sec"},
+        {60049, u"60.0sec"},
         {4294967295u, u"4294967.3sec"},
     };
     for (const Case& c : cases)
