@@ -1,0 +1,21 @@
+#pragma once
+
+#include "messages/MessageCatalogue.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vantor {
+
+// Reads up to `count` bytes from the start of the file at `path`; the number read, -1 when the
+// file cannot be opened.
+int ReadFileStart(const QString& path, uint8_t* bytes, int count);
+
+// Writes `length` bytes to `path` atomically: the file is replaced only once every byte reached
+// the disk, so a failed or interrupted write leaves the old file as it was. Message 5 with the
+// path when the file cannot be created, message 21 when it was not written completely; 1 on
+// success.
+int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes);
+
+} // namespace vantor
