@@ -89,6 +89,15 @@ int CMainFrameEngine::RegisterNotify()
     return table.RegisterNotify(this);
 }
 
+int CMainFrameEngine::Start()
+{
+    transfer.currentProfile = 1;
+    editMode = 0;
+    const int result = Connect();
+    RegisterNotify();
+    return result;
+}
+
 int CMainFrameEngine::Connect()
 {
     RebuildTable();
@@ -701,28 +710,30 @@ bool CMainFrameEngine::AnyDirty() const
     return false;
 }
 
-void CMainFrameEngine::OnOk()
+// OK and Apply: refused while a job runs; with changes they save them all, OK closing the
+// window once the save succeeded; without, OK closes at once and Apply clears the marker.
+void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
 {
     if (jobRunning) {
         ShowWarning(*view, MsgPleaseWait);
         return;
     }
     if (AnyDirty())
-        StartSaveAllJob(true);
-    else
+        StartSaveAllJob(closeAfter);
+    else if (closeAfter)
         view->CloseWindow();
+    else
+        SetEditChanged(false);
+}
+
+void CMainFrameEngine::OnOk()
+{
+    SaveAllOrFinish(true);
 }
 
 void CMainFrameEngine::OnApply()
 {
-    if (jobRunning) {
-        ShowWarning(*view, MsgPleaseWait);
-        return;
-    }
-    if (AnyDirty())
-        StartSaveAllJob(false);
-    else
-        SetEditChanged(false);
+    SaveAllOrFinish(false);
 }
 
 bool CMainFrameEngine::OnCancel()

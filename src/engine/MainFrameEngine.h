@@ -87,6 +87,9 @@ public:
 
     void SetHooks(CJobHooks* hooks);
 
+    // The window's initialisation: the pages' start state, the connection, then plug events.
+    int Start();
+
     // Connection.
     int Connect();
     void OnDeviceArrival(std::u16string_view path) override;
@@ -168,6 +171,7 @@ private:
     void FailJob(const JobSpec& spec, bool phase2);
     int RebuildTable();
     void LeavePage();
+    void SaveAllOrFinish(bool closeAfter);
     void ResetNames();
 
     CPauser* pauser;
