@@ -24,7 +24,7 @@ void CCmdKeyField::KeyDown(int virtualKey, const CKeyStateSource& keys)
 {
     text.clear();
     color = kCapturedColor;
-    const int code = KeyCodeFromVirtualKey(ResolveLeftHand(virtualKey, keys));
+    const int code = KeyCodeFromVirtualKey(virtualKey, keys);
     const std::u16string_view name = BracketedKeyName(code);
     if (code < OpFirstKeyDown || code > OpLastKeyDown || name.empty())
         return;

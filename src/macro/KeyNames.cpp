@@ -143,6 +143,11 @@ int ResolveLeftHand(int virtualKey, const CKeyStateSource& keys)
     return virtualKey;
 }
 
+int KeyCodeFromVirtualKey(int virtualKey, const CKeyStateSource& keys)
+{
+    return KeyCodeFromVirtualKey(ResolveLeftHand(virtualKey, keys));
+}
+
 int CRecordingKeyMap::KeyCode(int virtualKey, int release, const CKeyStateSource& keys)
 {
     if (virtualKey == VkApps || virtualKey == VkLeftShift || virtualKey == VkLeftControl ||

@@ -98,6 +98,10 @@ private:
 // other key stays as it is (so the generic key then gives the right-hand code).
 int ResolveLeftHand(int virtualKey, const CKeyStateSource& keys);
 
+// The key code of a key press with the left and right rule: a generic Shift, Ctrl or Alt gives
+// the left-hand code while its left key is down and the right-hand code otherwise.
+int KeyCodeFromVirtualKey(int virtualKey, const CKeyStateSource& keys);
+
 // The recording surface's conversion: the application key and the left-hand virtual keys give 0,
 // and each generic modifier reports its release on the side its press was reported on.
 class CRecordingKeyMap

@@ -155,11 +155,11 @@ TEST(LinuxKeys, SidedModifiersArriveGenericWithTheirSideInTheKeyState)
     CKeyStateTracker keys;
     const int left = VirtualKeyFromScanCode(KEY_LEFTCTRL);
     keys.KeyDown(left);
-    EXPECT_EQ(KeyCodeFromVirtualKey(ResolveLeftHand(GenericVirtualKey(left), keys)), 0x70);
+    EXPECT_EQ(KeyCodeFromVirtualKey(GenericVirtualKey(left), keys), 0x70);
     keys.KeyUp(left);
     const int right = VirtualKeyFromScanCode(KEY_RIGHTCTRL);
     keys.KeyDown(right);
-    EXPECT_EQ(KeyCodeFromVirtualKey(ResolveLeftHand(GenericVirtualKey(right), keys)), 0x74);
+    EXPECT_EQ(KeyCodeFromVirtualKey(GenericVirtualKey(right), keys), 0x74);
     EXPECT_EQ(GenericVirtualKey(0x41), 0x41);
 }
 
