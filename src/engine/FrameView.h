@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LibraryFile.h"
 #include "messages/MessageCatalogue.h"
 
 #include <string>
@@ -86,6 +87,8 @@ public:
     virtual void SetProfileButtonSelected(int profile, bool selected) = 0;
     // Shows the library view and buttons that belong to the edit mode.
     virtual void UpdateLibraryView() = 0;
+    // A library file was written; the browser lists a new one.
+    virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
     // A job ended, after its own end actions.
     virtual void JobEnded(JobKind kind, bool succeeded)
     {

@@ -56,9 +56,12 @@ CMainFrameEngine::~CMainFrameEngine()
     StopAllJobTimers();
 }
 
-void CMainFrameEngine::SetHooks(CJobHooks* h)
+void CMainFrameEngine::SetLibrary(QSettings* settings_, CLibraryDialogs* dialogs_,
+                                  const QString& documentsFolder_)
 {
-    hooks = h ? h : &defaultHooks;
+    settings = settings_;
+    dialogs = dialogs_;
+    documentsFolder = documentsFolder_;
 }
 
 void CMainFrameEngine::ResetNames()
@@ -357,19 +360,10 @@ int CMainFrameEngine::BuildPhase2(JobKind kind)
 
 int CMainFrameEngine::PrepareUpload(JobKind kind)
 {
-    const int p = transfer.currentProfile;
-    switch (kind) {
-    case JobKind::UploadProfile:
+    if (kind == JobKind::UploadProfile)
         for (ImageCell& cell : transferImage.cells)
             cell = ImageCell{};
-        return hooks->PrepareUploadProfile(transferImage, p);
-    case JobKind::UploadMacro:
-        return hooks->PrepareUploadMacro(transferImage, p, transfer.selectedMacro - 2);
-    case JobKind::UploadScript:
-        return hooks->PrepareUploadScript(transferImage, transfer.selectedScript);
-    default:
-        return 1;
-    }
+    return PrepareUploadFile(kind);
 }
 
 int CMainFrameEngine::StartJob(JobKind kind)
@@ -386,7 +380,6 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     }
     if (PrepareUpload(kind) != 1) {
-        // The reader has already told the user what was wrong with the file.
         if (kind == JobKind::UploadProfile)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
@@ -512,25 +505,14 @@ void CMainFrameEngine::FinishRead(const JobSpec& spec)
     ProgressStep(spec.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     if (HasIndicators(editImage.Family()))
         editImage.SendControl(6, 3, 3);
-    const int p = transfer.currentProfile;
-    switch (spec.kind) {
-    case JobKind::FirstLoad:
+    if (spec.kind == JobKind::FirstLoad) {
         jobRunning = 0;
         PostLoadRefresh();
         view->JobEnded(spec.kind, true);
         return;
-    case JobKind::DownloadProfile:
-        hooks->WriteDownloadedProfile(transferImage, p);
-        break;
-    case JobKind::DownloadMacro:
-        hooks->WriteDownloadedMacro(transferImage, p, transfer.selectedMacro - 2);
-        break;
-    case JobKind::DownloadScript:
-        hooks->WriteDownloadedScript(transferImage, transfer.selectedScript);
-        break;
-    default:
-        break;
     }
+    // A download writes its file before anything else may start.
+    WriteDownloadedFile(spec.kind);
     view->SetJobControls(true);
     jobRunning = 0;
     if (spec.kind == JobKind::LoadProfile || spec.kind == JobKind::LoadMacro ||
@@ -660,7 +642,7 @@ void CMainFrameEngine::PostLoadRefresh()
         for (int i = 0; i < 6; ++i)
             names[static_cast<size_t>(22 + i)] = u"Macro #" + std::u16string(1, char16_t(u'1' + i));
     }
-    hooks->FindLibraryFolders(raised);
+    FindLibraryFolders(raised);
     strings.PrepareStringPages();
     view->RebuildPages();
     view->ShowControl(CtlApply, true);

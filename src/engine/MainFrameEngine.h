@@ -5,6 +5,9 @@
 #include "device/TransferLists.h"
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
+#include "library/LibraryBrowser.h"
+#include "library/LibraryFile.h"
+#include "library/LibraryFolders.h"
 #include "macro/StringPages.h"
 
 #include <array>
@@ -58,24 +61,6 @@ struct ProgressState
     int phase2Count = 0;
 };
 
-// What a job hands to the library and asks of the editors: the library's readers and writers and
-// the macro and script editors sit above the engine's own jobs and are plugged in here.
-class CJobHooks
-{
-public:
-    virtual ~CJobHooks() = default;
-    // Reads the selected library file into the transfer image for an upload; 1 on success.
-    virtual int PrepareUploadProfile(CIcKX41Vx&, int) { return 0; }
-    virtual int PrepareUploadMacro(CIcKX41Vx&, int, int) { return 0; }
-    virtual int PrepareUploadScript(CIcKX41Vx&, int) { return 0; }
-    // Writes the library file of a finished download from the transfer image.
-    virtual void WriteDownloadedProfile(CIcKX41Vx&, int) {}
-    virtual void WriteDownloadedMacro(CIcKX41Vx&, int, int) {}
-    virtual void WriteDownloadedScript(CIcKX41Vx&, int) {}
-    // Looks the library folders up again after a first load (sibling: the raised KX63 layout).
-    virtual void FindLibraryFolders(bool sibling) { (void)sibling; }
-};
-
 // The main window's state and behaviour without widgets: the device table, both images, the
 // connection, the timed jobs, the changed state and the close question.
 class CMainFrameEngine : public CDeviceEventSink
@@ -85,7 +70,10 @@ public:
                      uint16_t vendorId = kMakerVendorId);
     ~CMainFrameEngine() override;
 
-    void SetHooks(CJobHooks* hooks);
+    // The library the transfer buttons read and write: its settings key, the window's save and
+    // class dialogs, and the documents folder its default folders are made in.
+    void SetLibrary(QSettings* settings, CLibraryDialogs* dialogs,
+                    const QString& documentsFolder = UserDocumentsFolder());
 
     // The window's initialisation: the pages' start state, the connection, then plug events.
     int Start();
@@ -131,6 +119,11 @@ public:
     // Re-reads the pages from the edit image after a load from the mouse or the library.
     void RefreshPages();
 
+    // Library: 1735 loads the selected file into the edit image, 1736 saves to a file.
+    void LoadFromLibrary();
+    void SaveToLibrary();
+    void FindLibraryFolders(bool sibling);
+
     CHidClient table;
     CIcKX41Vx editImage;
     CIcKX41Vx transferImage;
@@ -156,6 +149,11 @@ public:
     std::array<uint8_t, 40> buttonFlags{};
     // Display names: 0 "Standard", 1..3 profiles, 4..21 macro titles, 22..29 script titles.
     std::array<std::u16string, 30> names;
+    LibraryFolders folders;
+    LibraryFileBuffer fileBuffer;
+    ProfileTreeSelection profileSelection;
+    ListSelection macroSelection;
+    ListSelection scriptSelection;
     // Identity of the connected mouse, to find it again when it returns under another path.
     HidAttributes connectedIdentity;
 
@@ -177,8 +175,12 @@ private:
     CPauser* pauser;
     CFrameView* view;
     CJobTimers* timers;
-    CJobHooks defaultHooks;
-    CJobHooks* hooks = &defaultHooks;
+    int PrepareUploadFile(JobKind kind);
+    void WriteDownloadedFile(JobKind kind);
+
+    QSettings* settings = nullptr;
+    CLibraryDialogs* dialogs = nullptr;
+    QString documentsFolder;
     uint16_t vendorId;
     int activeJob = -1; // index into kJobs of the running job
 };
