@@ -1,14 +1,20 @@
+#include "app/AccessCheck.h"
+#include "app/LoggingBackend.h"
+#include "app/MainFrameDlg.h"
 #include "app/Settings.h"
-#include "device/HidClient.h"
-#include "device/IcKX41Vx.h"
+#include "app/SimulatorPanel.h"
+#include "app/VantorApp.h"
 #include "device/SimulatedFactory.h"
 #include "device/platform/HidapiBackend.h"
 #include "device/platform/Pauser.h"
 #include "device/platform/SimulatedHidBus.h"
+#include "pages/SensitivityPage.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTimer>
 
 #include <memory>
 
@@ -16,27 +22,90 @@ using namespace vantor;
 
 namespace {
 
-// Model codes of --simulate=0603,0705: hex codes separated by commas; a KX41 mouse by default.
-std::vector<int> SimulatedModels(const QString& text)
+struct SimulatedModel
 {
-    std::vector<int> models;
+    int modelCode;
+    uint16_t productId; // 0: the factory's product id of the model
+};
+
+// Models of --simulate=0603,0701,0603:0801: hex model codes, each optionally with ":PRODUCT";
+// "none" starts with an empty bus; a KX41 mouse by default.
+std::vector<SimulatedModel> SimulatedModels(const QString& text)
+{
+    std::vector<SimulatedModel> models;
+    if (text.trimmed() == QLatin1String("none"))
+        return models;
     for (const QString& word : text.split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = word.trimmed().split(':');
         bool ok = false;
-        const int code = word.trimmed().toInt(&ok, 16);
-        if (ok && code > 0 && code <= 0xFFFF)
-            models.push_back(code);
+        const int code = parts[0].toInt(&ok, 16);
+        if (!ok || code <= 0 || code > 0xFFFF)
+            continue;
+        uint16_t product = 0;
+        if (parts.size() == 2) {
+            bool productOk = false;
+            const int p = parts[1].toInt(&productOk, 16);
+            if (productOk && p > 0 && p <= 0xFFFF)
+                product = static_cast<uint16_t>(p);
+        }
+        models.push_back({code, product});
     }
     if (models.empty())
-        models.push_back(kDefaultModelCode);
+        models.push_back({kDefaultModelCode, 0});
     return models;
+}
+
+// The window as the user sees it: the skin's green corners left out.
+QImage WindowShot(QWidget& window)
+{
+    QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage out(shot.size(), QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setClipRegion(window.mask().isEmpty() ? QRegion(window.rect()) : window.mask());
+    p.drawImage(0, 0, shot);
+    return out;
+}
+
+// Drives the window to one scene and saves it: "buttons", "sensitivity", "nomouse", "restart".
+void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene)
+{
+    auto save = [&window, file] {
+        WindowShot(window).save(file);
+        window.CloseWindow();
+    };
+    if (scene == QLatin1String("nomouse") || !window.engine.connected) {
+        QTimer::singleShot(300, &window, save);
+        return;
+    }
+    window.onJobEnded = [&window, save, scene](JobKind kind, bool) {
+        if (kind == JobKind::FirstLoad) {
+            QTimer::singleShot(100, &window, [&window, save, scene] {
+                if (scene == QLatin1String("buttons")) {
+                    save();
+                    return;
+                }
+                window.SwitchPage(1);
+                if (scene == QLatin1String("sensitivity")) {
+                    save();
+                    return;
+                }
+                window.sensitivityPage->OnRateSwitch();
+                window.engine.OnApply();
+            });
+        } else if (kind == JobKind::SaveAll) {
+            save(); // the restart state is shown now, before the mouse comes back
+        }
+    };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantor"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // --simulate may carry its models directly (--simulate=0603,0705).
     QString simulateModels;
@@ -53,10 +122,21 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Vantor: configuration of Corvane gaming mice"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("simulate"),
-                      QStringLiteral("Use simulated mice instead of real ones (=MODELS, hex codes).")});
+                      QStringLiteral("Use simulated mice instead of real ones (=MODELS: hex model "
+                                     "codes, each optionally :PRODUCT; none for an empty bus).")});
     parser.addOption({QStringLiteral("simulate-state"),
-                      QStringLiteral("Keep the simulated mice's memory in FILE between runs."),
+                      QStringLiteral("Keep the simulated mice's ids and memory in FILE."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("simulate-log"),
+                      QStringLiteral("Append every exchange with the mouse to FILE."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("no-panel"), QStringLiteral("Hide the simulator panel.")});
+    parser.addOption({QStringLiteral("screenshot"),
+                      QStringLiteral("Save the window to FILE once SCENE is reached, then quit."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("scene"),
+                      QStringLiteral("Screenshot scene: buttons, sensitivity, nomouse, restart."),
+                      QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 
@@ -64,40 +144,55 @@ int main(int argc, char** argv)
     const uint16_t vendorId = VendorIdSetting(*settings);
 
     CSleepPauser pauser;
-    std::unique_ptr<CHidBackend> backend;
+    std::unique_ptr<CHidBackend> device;
     CSimulatedHidBus* bus = nullptr;
     const QString stateFile = parser.value(QStringLiteral("simulate-state"));
     if (simulate) {
         auto simulated = std::make_unique<CSimulatedHidBus>(&pauser);
         bus = simulated.get();
         if (stateFile.isEmpty() || !bus->LoadState(stateFile.toStdU16String()))
-            for (int code : SimulatedModels(simulateModels))
-                bus->Plug(MakeFactoryMouse(code, 0, vendorId));
-        backend = std::move(simulated);
+            for (const SimulatedModel& m : SimulatedModels(simulateModels))
+                bus->Plug(MakeFactoryMouse(m.modelCode, m.productId, vendorId));
+        bus->DeliverPending();
+        bus->SetAutoDeliver(true);
+        device = std::move(simulated);
     } else {
-        backend = std::make_unique<CHidapiBackend>();
+        device = std::make_unique<CHidapiBackend>();
+    }
+    CLoggingHidBackend backend(*device, parser.value(QStringLiteral("simulate-log")));
+
+    auto keepState = [bus, stateFile] {
+        if (bus && !stateFile.isEmpty())
+            bus->SaveState(stateFile.toStdU16String());
+    };
+    std::unique_ptr<CSimulatorPanel> panel;
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    if (bus && screenshot.isEmpty() && !parser.isSet(QStringLiteral("no-panel"))) {
+        panel = std::make_unique<CSimulatorPanel>(*bus, vendorId);
+        panel->onChanged = keepState;
+        panel->show();
     }
 
-    QTextStream out(stdout);
-    CHidClient table(*backend);
-    const auto pairs = SupportedDevices(vendorId);
-    table.CreateDeviceTable(pairs.data(), static_cast<int>(pairs.size()), kLowestVersion,
-                            kHighestVersion);
-    out << (simulate ? "Simulated bus" : "HID devices") << ": " << table.count
-        << " supported mouse interface(s)\n";
-    CIcKX41Vx image(*backend, pauser);
-    for (int i = 0; i < table.count; ++i) {
-        image.Reset();
-        image.SetModel(table.GetDeviceVer(i));
-        const int identified = image.OpenAndIdentify(table.GetDevice(i));
-        out << "[" << i << "] " << QString::fromStdU16String(table.GetDeviceID(i))
-            << QStringLiteral(" version %1").arg(table.GetDeviceVer(i), 4, 16, QChar('0'))
-            << " layout " << LayoutIndexOf(table.GetDeviceVID(i), table.GetDevicePID(i), vendorId)
-            << " memory " << image.imageSize << " bytes, "
-            << (identified ? "identified" : "not identified") << "  "
-            << QString::fromStdU16String(table.GetDevice(i)) << "\n";
-    }
-    if (bus && !stateFile.isEmpty())
-        bus->SaveState(stateFile.toStdU16String());
-    return 0;
+    CVantorApp vantor(backend, pauser, vendorId);
+    const int result = vantor.Run(
+        [&](CMainFrameDlg& window) {
+            if (!simulate)
+                window.accessHint = [&device, vendorId] {
+                    return AccessHint(*device, vendorId, NodeAccessible);
+                };
+            // The state file follows every job that wrote to a mouse, so a killed process
+            // loses nothing that the mouse had.
+            window.onJobEnded = [keepState](JobKind kind, bool) {
+                if (SpecOf(kind).write)
+                    keepState();
+            };
+        },
+        [&](CMainFrameDlg& window) {
+            if (panel)
+                panel->move(window.frameGeometry().topRight() + QPoint(12, 0));
+            if (!screenshot.isEmpty())
+                ScheduleScreenshot(window, screenshot, parser.value(QStringLiteral("scene")));
+        });
+    keepState();
+    return result;
 }

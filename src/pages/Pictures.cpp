@@ -155,12 +155,15 @@ QImage LetterButton(int size, const QString& letter, bool selected)
 QImage MousePicture(int layout, int lit)
 {
     const int w = 380;
-    const int h = 230;
+    const int h = 172;
     QImage image = Canvas(w, h, false);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // Panel behind the mouse.
+    // Panel behind the mouse; the mouse is drawn on a 230-pixel-high grid and scaled to fit.
     Plate(p, QRectF(0, 0, w, h), QColor(0xf7, 0xf8, 0xfa), QColor(0xe3, 0xe7, 0xec), 10, kPanelEdge);
+    p.save();
+    p.translate(40, 2);
+    p.scale(0.72, 0.72);
 
     const qreal cx = 130;
     const qreal top = 16;
@@ -259,8 +262,9 @@ QImage MousePicture(int layout, int lit)
     p.setFont(Face(10));
     p.drawText(QRectF(cx - 40, top + bodyH - 46, 80, 14), Qt::AlignCenter, QStringLiteral("CORVANE"));
 
+    p.restore();
     // The name of the lit button, or a hint when none is lit.
-    const QRectF note(250, 80, 120, 70);
+    const QRectF note(220, 50, 140, 70);
     if (lit >= 0 && lit < kPageButtons) {
         const QString label = QString::fromStdU16String(std::u16string(ButtonLabel(layout, lit)));
         p.setPen(QPen(kAccent, 2));
@@ -450,14 +454,18 @@ QImage EditButton(int state) // 0 normal, 1 pointer over, 2 disabled
     return image;
 }
 
+// The big status picture covers the whole page well; its message sits in the middle.
 QImage StatusPicture(int number)
 {
-    const int w = 520;
-    const int h = 250;
+    const int w = 825;
+    const int h = 438;
     QImage image = Canvas(w, h, false);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    Plate(p, QRectF(0, 0, w, h), QColor(0x2a, 0x30, 0x38), QColor(0x20, 0x24, 0x2a), 14,
+    Plate(p, QRectF(0, 0, w, h), QColor(0x1c, 0x20, 0x25), QColor(0x16, 0x19, 0x1d), 10,
+          QColor(0x0b, 0x0c, 0x0e));
+    p.translate((w - 520) / 2, (h - 250) / 2 - 20);
+    Plate(p, QRectF(0, 0, 520, 250), QColor(0x2a, 0x30, 0x38), QColor(0x20, 0x24, 0x2a), 14,
           QColor(0x3c, 0x44, 0x4e));
     // A big mouse outline on the left.
     const QRectF mouse(50, 45, 100, 150);
@@ -469,10 +477,16 @@ QImage StatusPicture(int number)
     QString line;
     if (number == pic::NoMouse) {
         // The cable ends short of the mouse: unplugged.
-        p.setPen(QPen(kAccent, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(100, 40), QPointF(100, 24));
-        p.drawLine(QPointF(100, 12), QPointF(100, 2));
-        p.drawLine(QPointF(88, 18), QPointF(112, 18));
+        // The cable ends in a plug that hangs loose above the mouse.
+        p.setPen(QPen(kMutedInk, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(100, 45), QPointF(100, 36));
+        p.setPen(QPen(kAccent, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(100, 0), QPointF(100, 8));
+        p.setBrush(kAccent);
+        p.drawRoundedRect(QRectF(92, 8, 16, 12), 2, 2);
+        p.drawLine(QPointF(96, 20), QPointF(96, 25));
+        p.drawLine(QPointF(104, 20), QPointF(104, 25));
+        p.setBrush(Qt::NoBrush);
         title = QStringLiteral("No Gamer Mouse Connected!");
         line = QStringLiteral("Plug in the mouse: it is found as soon as it arrives.");
     } else if (number == pic::Loading) {
@@ -543,8 +557,8 @@ QImage Skin()
     p.setPen(Qt::NoPen);
     p.setBrush(kAccent);
     p.drawRect(QRectF(200, 56, kClientWidth - 400, 2));
-    Caption(p, QRectF(200, 12, kClientWidth - 400, 40), QStringLiteral("V A N T O R"), kLight, 22);
-    Caption(p, QRectF(200, 34, kClientWidth - 400, 20), QStringLiteral("gaming mouse configuration"),
+    Caption(p, QRectF(200, 6, kClientWidth - 400, 30), QStringLiteral("V A N T O R"), kLight, 22);
+    Caption(p, QRectF(200, 36, kClientWidth - 400, 16), QStringLiteral("gaming mouse configuration"),
             QColor(0x8a, 0x93, 0x9e), 11);
     // The page well.
     Plate(p, QRectF(12, 104, kClientWidth - 24, 442), QColor(0x17, 0x1a, 0x1e),
@@ -593,13 +607,13 @@ QImage SensitivityBackground()
     p.setRenderHint(QPainter::Antialiasing);
     // Level rows and the report-rate group, as the page places its controls (page at 16, 108).
     for (int i = 0; i < 4; ++i) {
-        const QRectF row(14, 92 + 60 * i - 108 + 100, 793, 48);
+        const QRectF row(14, 84 + 60 * i, 793, 48);
         Plate(p, row, QColor(0xfb, 0xfc, 0xfd), QColor(0xf0, 0xf3, 0xf6), 6, QColor(0xd2, 0xd8, 0xdf));
     }
     Caption(p, QRectF(34, 42, 200, 30), QStringLiteral("Number of DPI levels"), kInk, 13,
             Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < 4; ++i)
-        Caption(p, QRectF(754, 92 + 60 * i, 50, 48), QStringLiteral("DPI"), kMutedInk, 12,
+        Caption(p, QRectF(702, 84 + 60 * i, 50, 48), QStringLiteral("DPI"), kMutedInk, 12,
                 Qt::AlignLeft | Qt::AlignVCenter);
     Plate(p, QRectF(14, 344, 793, 70), QColor(0xfb, 0xfc, 0xfd), QColor(0xf0, 0xf3, 0xf6), 6,
           QColor(0xd2, 0xd8, 0xdf));

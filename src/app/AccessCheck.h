@@ -1,0 +1,19 @@
+#pragma once
+
+#include "device/platform/HidBackend.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace vantor {
+
+// When a supported mouse is listed but its device node cannot be opened for reading and writing,
+// the text that says so and names the fix; empty otherwise. `canOpen` checks one node.
+QString AccessHint(CHidBackend& backend, uint16_t vendorId,
+                   const std::function<bool(const std::string&)>& canOpen);
+
+// Read and write access to a device node for this user.
+bool NodeAccessible(const std::string& path);
+
+} // namespace vantor

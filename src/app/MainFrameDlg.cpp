@@ -1,0 +1,441 @@
+#include "app/MainFrameDlg.h"
+
+#include "app/ChoiceDialog.h"
+#include "model/FunctionCatalogue.h"
+#include "pages/ButtonPages.h"
+#include "pages/ControlKit.h"
+#include "pages/Pictures.h"
+#include "pages/SensitivityPage.h"
+#include "pages/SidePanel.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QUrl>
+#include <QWindow>
+
+namespace vantor {
+
+namespace {
+
+constexpr int CtlHiddenButton = 1008;
+const char* const kTabTooltips[2] = {"Gamer Mouse Profiles Management", "Sensitivity Adjusment"};
+constexpr std::array<std::array<int, 2>, 2> kTabPictures = {{
+    {pic::Tab0, pic::Tab0Selected},
+    {pic::Tab1, pic::Tab1Selected},
+}};
+
+QString Q(std::u16string_view text)
+{
+    return QString::fromStdU16String(std::u16string(text));
+}
+
+} // namespace
+
+CMainFrameDlg::CMainFrameDlg(CHidBackend& backend, CPauser& pauser, uint16_t vendorId,
+                             const QString& lockFolder, CJobTimers* timers)
+    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      qtTimers(timers ? nullptr : std::make_unique<CQtJobTimers>()),
+      engine(backend, pauser, *this, timers ? *timers : *qtTimers, vendorId)
+{
+    setWindowTitle(QStringLiteral("Vantor"));
+    BuildFrame();
+    // The single-instance lock: held for the window's life; a lock left by a crashed first
+    // instance is stale and taken over.
+    const QString folder = lockFolder.isEmpty() ? QDir::tempPath() : lockFolder;
+    instanceMutex = std::make_unique<QLockFile>(
+        QDir(folder).filePath(QString::fromLatin1(kInstanceMutexName) + QStringLiteral(".lock")));
+    instanceMutex->setStaleLockTime(0);
+    otherInstanceRunning = !instanceMutex->tryLock(0);
+    skin = PictureImage(pic::Skin);
+}
+
+CMainFrameDlg::~CMainFrameDlg()
+{
+    if (instanceMutex && !otherInstanceRunning)
+        instanceMutex->unlock();
+    instanceMutex.reset();
+    engine.table.UnRegisterNotify();
+}
+
+void CMainFrameDlg::BuildFrame()
+{
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowIcon(QIcon(Picture(pic::Icon)));
+
+    okButton = new CHoverButton(this, CtlOk, pic::Ok);
+    cancelButton = new CHoverButton(this, CtlCancel, pic::Cancel);
+    applyButton = new CHoverButton(this, CtlApply, pic::Apply);
+    okButton->move(563, 561);
+    cancelButton->move(655, 561);
+    applyButton->move(747, 561);
+    connect(okButton, &QAbstractButton::clicked, this, [this] { engine.OnOk(); });
+    connect(cancelButton, &QAbstractButton::clicked, this, [this] { RequestClose(); });
+    connect(applyButton, &QAbstractButton::clicked, this, [this] { engine.OnApply(); });
+
+    for (int page = 0; page < 2; ++page) {
+        auto* tab = new CHoverButton(this, page == 0 ? CtlPageTab0 : CtlPageTab1,
+                                     kTabPictures[static_cast<size_t>(page)][0]);
+        tab->move(426 + 156 * page, 66);
+        connect(tab, &QAbstractButton::clicked, this, [this, page] { SwitchPage(page); });
+        tabs[static_cast<size_t>(page)] = tab;
+    }
+    productButton = new CBitmapButton(this, CtlProductPicture);
+    productButton->move(20, 16);
+    connect(productButton, &QAbstractButton::clicked, this, [this] { OnProductPicture(); });
+
+    progressPicture = new CBitmapButton(this, CtlProgressPicture);
+    progressPicture->SetPictures(pic::FirstProgress, pic::FirstProgress);
+    progressPicture->move(24, 563);
+    progressPicture->setCursor(Qt::ArrowCursor);
+    progressBar = new QProgressBar(this);
+    SetControlNumber(progressBar, CtlProgressBar);
+    progressBar->setGeometry(24, 563, 380, 26);
+    hiddenButton = new CBitmapButton(this, CtlHiddenButton);
+
+    statusPicture = new CPictureLabel(this, CtlStatusPicture);
+    statusPicture->move(14, 106);
+    statusHint = new QLabel(this);
+    statusHint->setObjectName(QStringLiteral("accessHint"));
+    statusHint->setWordWrap(true);
+    statusHint->setGeometry(80, 440, 693, 90);
+    statusHint->setStyleSheet(QStringLiteral(
+        "color: #f2f4f6; background: #3a2a1a; border: 1px solid #f0892a; border-radius: 6px;"
+        " padding: 6px;"));
+    statusHint->hide();
+}
+
+void CMainFrameDlg::Initialise()
+{
+    // Pictures of the three layouts' button pages and the status pictures, drawn up front so the
+    // first page switch does not stall.
+    for (const LayoutDescriptor& layout : kLayouts)
+        for (int number : layout.highlightPictures)
+            PictureImage(number);
+    for (int number : {pic::NoMouse, pic::Restart, pic::Loading})
+        PictureImage(number);
+
+    setMask(RegionOfNonGreen(skin));
+    hiddenButton->hide();
+    sidePanel = new CSidePanel(this, engine);
+    buttonPages = new CButtonPages(this, engine, *this);
+    sensitivityPage = new CSensitivityPage(this, engine);
+    connect(sidePanel->back, &QAbstractButton::clicked, buttonPages, [this] { buttonPages->OnBack(); });
+    // The status picture lies over the pages; the frame controls over everything.
+    statusPicture->raise();
+    statusHint->raise();
+    for (QWidget* w : std::initializer_list<QWidget*>{okButton, cancelButton, applyButton,
+                                                      tabs[0], tabs[1], productButton,
+                                                      progressPicture})
+        w->raise();
+    engine.SetEditChanged(false);
+    ResetPages();
+    engine.Connect();
+    engine.RegisterNotify();
+}
+
+void CMainFrameDlg::ResetPages()
+{
+    statusPicture->hide();
+    statusHint->hide();
+    productButton->hide();
+    tabs[0]->hide();
+    tabs[1]->hide();
+    progressBar->hide();
+    progressPicture->hide();
+    engine.transfer.currentProfile = 1;
+    engine.editMode = 0;
+    engine.transfer.selectedMacro = kNoMacroSelected;
+    engine.transfer.selectedScript = kNoScriptSelected;
+    sidePanel->Show(false);
+    buttonPages->HideAll();
+    sensitivityPage->ShowSensitivityPage(false);
+}
+
+QWidget* CMainFrameDlg::Control(int control) const
+{
+    return findChild<QWidget*>(QString::number(control));
+}
+
+// ---- CMessageBoxes ----
+
+int CMainFrameDlg::ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
+                           BoxButtons buttons, bool topmost, bool owned)
+{
+    const BoxRequest request{std::u16string(text), std::u16string(caption), icon, buttons, topmost,
+                             owned};
+    if (boxHandler)
+        return boxHandler(request);
+    QMessageBox::Icon qtIcon = QMessageBox::Critical;
+    switch (icon) {
+    case BoxIcon::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case BoxIcon::Question:
+        qtIcon = QMessageBox::Question;
+        break;
+    case BoxIcon::Information:
+        qtIcon = QMessageBox::Information;
+        break;
+    case BoxIcon::Error:
+        break;
+    }
+    QMessageBox box(qtIcon, Q(caption), Q(text),
+                    buttons == BoxButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                    : QMessageBox::Ok,
+                    owned && isVisible() ? this : nullptr);
+    if (topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Cancel ? kBoxCancel : kBoxOk;
+}
+
+// ---- CFrameView ----
+
+void CMainFrameDlg::ShowStatusPicture(int bitmap)
+{
+    if (bitmap == 0) {
+        statusPicture->hide();
+        statusHint->hide();
+        return;
+    }
+    statusPicture->SetPicture(bitmap);
+    statusPicture->show();
+    statusPicture->raise();
+    const QString hint = bitmap == pic::NoMouse && accessHint ? accessHint() : QString();
+    statusHint->setText(hint);
+    statusHint->setVisible(!hint.isEmpty());
+    statusHint->raise();
+}
+
+void CMainFrameDlg::ShowProgressFrame(int frame)
+{
+    const int picture = pic::FirstProgress + std::clamp(frame, 0, kProgressFrames - 1);
+    progressPicture->SetPictures(picture, picture);
+    progressPicture->show();
+}
+
+void CMainFrameDlg::ShowChangedMarker(bool shown)
+{
+    if (shown)
+        progressPicture->SetPictures(pic::FirstProgress, pic::FirstProgress);
+    progressPicture->setVisible(shown);
+}
+
+void CMainFrameDlg::ShowProductPicture(int layoutIndex)
+{
+    const LayoutDescriptor* layout = Layout(layoutIndex);
+    if (!layout) {
+        productButton->hide();
+        return;
+    }
+    productButton->SetPictures(layout->productPicture);
+    if (!layout->productHint.empty())
+        productButton->SetTooltipText(Q(layout->productHint));
+    productButton->show();
+}
+
+void CMainFrameDlg::ShowControl(int control, bool shown)
+{
+    if (QWidget* w = Control(control))
+        w->setVisible(shown);
+}
+
+void CMainFrameDlg::EnableControl(int control, bool enabled)
+{
+    if (QWidget* w = Control(control))
+        w->setEnabled(enabled);
+}
+
+void CMainFrameDlg::SetPageTabTooltips()
+{
+    for (int page = 0; page < 2; ++page)
+        tabs[static_cast<size_t>(page)]->SetTooltipText(QString::fromLatin1(kTabTooltips[page]));
+}
+
+void CMainFrameDlg::SetTabSelected(int page, bool selected)
+{
+    if (page < 0 || page > 1)
+        return;
+    tabs[static_cast<size_t>(page)]->SetPictures(
+        kTabPictures[static_cast<size_t>(page)][selected ? 1 : 0]);
+}
+
+void CMainFrameDlg::ResetPageTabPicture(int page)
+{
+    SetTabSelected(page, false);
+}
+
+void CMainFrameDlg::SetJobControls(bool enable)
+{
+    for (CHoverButton* tab : tabs) {
+        tab->setEnabled(enable);
+        tab->SetBusy(!enable);
+    }
+    const bool assignment = engine.currentPage == 0;
+    sidePanel->EnableForJob(enable, assignment && engine.editMode == 0);
+    if (enable) {
+        for (int p = 1; p <= 3; ++p)
+            buttonPages->EnableProfilePage(p, true);
+        sensitivityPage->Enable(true);
+        return;
+    }
+    if (assignment && engine.editMode == 0)
+        buttonPages->EnableProfilePage(engine.transfer.currentProfile, false);
+    else if (engine.currentPage == 1)
+        sensitivityPage->Enable(false);
+}
+
+void CMainFrameDlg::HidePages()
+{
+    sidePanel->Show(false);
+    buttonPages->HideAll();
+    buttonPages->EmptySelectors();
+    sensitivityPage->ShowSensitivityPage(false);
+    SetTabSelected(0, false);
+    SetTabSelected(1, false);
+}
+
+void CMainFrameDlg::ShowMainPage(int page, bool show)
+{
+    if (page == 0) {
+        sidePanel->Show(show);
+        buttonPages->ShowProfilePage(engine.transfer.currentProfile, show);
+    } else if (page == 1) {
+        sensitivityPage->ShowSensitivityPage(show);
+    }
+    SetTabSelected(page, show);
+}
+
+void CMainFrameDlg::RebuildPages()
+{
+    buttonPages->PlaceRows();
+    sidePanel->RefreshProfileButtons();
+    buttonPages->FillSelectors();
+    sensitivityPage->LoadSensitivityPage();
+}
+
+void CMainFrameDlg::RefreshPages()
+{
+    if (engine.currentPage != 0)
+        return;
+    if (engine.editMode == 0)
+        sidePanel->Show(true);
+    buttonPages->ShowProfilePage(engine.transfer.currentProfile, true);
+}
+
+int CMainFrameDlg::ChooseDevice(const std::vector<std::u16string>& lines)
+{
+    if (chooseHandler)
+        return chooseHandler(lines);
+    CChoiceDialog dialog(isVisible() ? this : nullptr, lines);
+    return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : -1;
+}
+
+void CMainFrameDlg::CloseWindow()
+{
+    closed = true;
+    closeAccepted = true;
+    done(QDialog::Accepted);
+}
+
+void CMainFrameDlg::ShowProfilePage(int profile, bool show)
+{
+    buttonPages->ShowProfilePage(profile, show);
+}
+
+void CMainFrameDlg::SetProfileButtonSelected(int profile, bool selected)
+{
+    sidePanel->SetProfileButtonSelected(profile, selected);
+}
+
+void CMainFrameDlg::UpdateLibraryView()
+{
+    sidePanel->UpdateLibraryView();
+}
+
+void CMainFrameDlg::JobEnded(JobKind kind, bool succeeded)
+{
+    if (onJobEnded)
+        onJobEnded(kind, succeeded);
+}
+
+// ---- Frame handlers ----
+
+void CMainFrameDlg::SwitchPage(int page)
+{
+    if (engine.jobRunning) {
+        ShowBox(MessageCatalogue[MsgPleaseWait], kMessageCaption, BoxIcon::Warning, BoxButtons::Ok,
+                true, true);
+        return;
+    }
+    if (engine.connected != 1) {
+        ShowError(*this, MsgNoMouse);
+        return;
+    }
+    if (page == engine.currentPage || page < 0 || page > 1)
+        return;
+    const int old = engine.currentPage;
+    if (old == 0 || old == 1) {
+        SetTabSelected(old, false);
+        ShowMainPage(old, false);
+    }
+    engine.currentPage = page;
+    ShowMainPage(page, true);
+}
+
+void CMainFrameDlg::OnProductPicture()
+{
+    const LayoutDescriptor* layout = Layout(engine.layoutIndex);
+    if (layout && !layout->productLink.empty())
+        QDesktopServices::openUrl(QUrl::fromUserInput(Q(layout->productLink)));
+}
+
+bool CMainFrameDlg::RequestClose()
+{
+    if (!closeAccepted && !engine.OnCancel())
+        return false;
+    closeAccepted = true;
+    closed = true;
+    done(QDialog::Rejected);
+    return true;
+}
+
+void CMainFrameDlg::reject()
+{
+    RequestClose();
+}
+
+void CMainFrameDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!skin.isNull())
+        p.drawImage(0, 0, skin);
+}
+
+// The background drags the window: the platform moves it where it can, else we follow the pointer.
+void CMainFrameDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    dragging = true;
+    dragStart = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CMainFrameDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging)
+        move(event->globalPosition().toPoint() - dragStart);
+}
+
+void CMainFrameDlg::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging = false;
+}
+
+} // namespace vantor

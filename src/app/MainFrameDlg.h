@@ -1,0 +1,132 @@
+#pragma once
+
+#include "engine/FrameView.h"
+#include "engine/JobTimers.h"
+#include "engine/MainFrameEngine.h"
+
+#include <QDialog>
+#include <QLockFile>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+
+namespace vantor {
+
+class CBitmapButton;
+class CButtonPages;
+class CHoverButton;
+class CPauser;
+class CPictureLabel;
+class CSensitivityPage;
+class CSidePanel;
+
+// The name of the single-instance lock.
+inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
+
+// One message box the window was asked to show.
+struct BoxRequest
+{
+    std::u16string text;
+    std::u16string caption;
+    BoxIcon icon = BoxIcon::Error;
+    BoxButtons buttons = BoxButtons::Ok;
+    bool topmost = false;
+    bool owned = false;
+};
+
+// The main window: the skinned frameless dialog with its tabs, frame buttons, status and progress
+// pictures, and the pages; it shows what the engine asks for and hands every click to it.
+class CMainFrameDlg : public QDialog, public CFrameView
+{
+    Q_OBJECT
+public:
+    // `timers` drives the jobs; the window's own Qt timers when none is given.
+    CMainFrameDlg(CHidBackend& backend, CPauser& pauser, uint16_t vendorId,
+                  const QString& lockFolder = {}, CJobTimers* timers = nullptr);
+    ~CMainFrameDlg() override;
+
+    // Builds the pages, puts them into their start state, connects and registers for hot-plug.
+    void Initialise();
+
+    // CMessageBoxes and CFrameView.
+    int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
+                BoxButtons buttons, bool topmost, bool owned) override;
+    void ShowStatusPicture(int bitmap) override;
+    void ShowProgressFrame(int frame) override;
+    void ShowChangedMarker(bool shown) override;
+    void ShowProductPicture(int layoutIndex) override;
+    void ShowControl(int control, bool shown) override;
+    void EnableControl(int control, bool enabled) override;
+    void SetPageTabTooltips() override;
+    void ResetPageTabPicture(int page) override;
+    void SetJobControls(bool enable) override;
+    void HidePages() override;
+    void ShowMainPage(int page, bool show) override;
+    void RebuildPages() override;
+    void RefreshPages() override;
+    int ChooseDevice(const std::vector<std::u16string>& lines) override;
+    void CloseWindow() override;
+    void ShowProfilePage(int profile, bool show) override;
+    void SetProfileButtonSelected(int profile, bool selected) override;
+    void UpdateLibraryView() override;
+    void JobEnded(JobKind kind, bool succeeded) override;
+
+    // The page tabs 1093 and 1094.
+    void SwitchPage(int page);
+    void ResetPages();
+    void OnProductPicture();
+    // The close request (Cancel, Escape, the window's close): true when the window closed.
+    bool RequestClose();
+    // The widget of a control number, nullptr when there is none.
+    QWidget* Control(int control) const;
+
+    std::unique_ptr<CQtJobTimers> qtTimers;
+    CMainFrameEngine engine;
+    std::unique_ptr<QLockFile> instanceMutex;
+    bool otherInstanceRunning = false;
+    bool closed = false;
+
+    CButtonPages* buttonPages = nullptr;
+    CSensitivityPage* sensitivityPage = nullptr;
+    CSidePanel* sidePanel = nullptr;
+
+    // Answers message boxes and the mouse choice instead of the user (tests, the screenshot tool).
+    std::function<int(const BoxRequest&)> boxHandler;
+    std::function<int(const std::vector<std::u16string>&)> chooseHandler;
+    // Told after every job (the simulator keeps its state file with it).
+    std::function<void(JobKind, bool)> onJobEnded;
+    // Explains why a listed mouse could not be opened; empty when nothing is known.
+    std::function<QString()> accessHint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildFrame();
+    void SetTabSelected(int page, bool selected);
+
+    QImage skin;
+    CHoverButton* okButton = nullptr;
+    CHoverButton* cancelButton = nullptr;
+    CHoverButton* applyButton = nullptr;
+    std::array<CHoverButton*, 2> tabs{};
+    CBitmapButton* productButton = nullptr;
+    CBitmapButton* progressPicture = nullptr;
+    CBitmapButton* hiddenButton = nullptr;
+    CPictureLabel* statusPicture = nullptr;
+    QLabel* statusHint = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPoint dragStart;
+    bool dragging = false;
+    bool closeAccepted = false;
+};
+
+} // namespace vantor
