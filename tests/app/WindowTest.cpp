@@ -1,0 +1,627 @@
+#include "WindowFixture.h"
+
+#include "app/AccessCheck.h"
+#include "app/ChoiceDialog.h"
+#include "app/VantorApp.h"
+#include "model/FunctionCodec.h"
+#include "model/SensorTable.h"
+
+#include <QListWidget>
+#include "pages/Pictures.h"
+
+#include <QLabel>
+#include <QLockFile>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kKeyboard = 2;
+constexpr int kEmulatedHid = 3;
+constexpr int kKeepshotMouse = 4;
+constexpr int kKeepshotKeyboard = 5;
+constexpr int kMacro = 6;
+constexpr int kFirstScript = 7;
+constexpr int kLeftButton = 40;
+
+bool Visible(QWidget* w)
+{
+    return w && w->isVisible();
+}
+
+} // namespace
+
+using WindowTest = WindowFixture;
+
+TEST_F(WindowTest, FirstLoadShowsTheAssignmentPageOfTheCurrentProfile)
+{
+    Plug(0x0603);
+    Start();
+    EXPECT_EQ(Engine().connected, 1);
+    EXPECT_EQ(Engine().currentPage, 0);
+    EXPECT_FALSE(Visible(window->Control(CtlStatusPicture)));
+    EXPECT_TRUE(Visible(window->Control(CtlPageTab0)));
+    EXPECT_TRUE(Visible(window->Control(CtlPageTab1)));
+    EXPECT_TRUE(Visible(window->Control(CtlProductPicture)));
+    EXPECT_FALSE(window->Control(CtlApply)->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantor"));
+    EXPECT_EQ(window->size(), QSize(kClientWidth, kClientHeight));
+    EXPECT_EQ(window->Control(CtlPageTab0)->toolTip(), QStringLiteral("Gamer Mouse Profiles Management"));
+    EXPECT_EQ(window->Control(CtlPageTab1)->toolTip(), QStringLiteral("Sensitivity Adjusment"));
+    // Layout 0 shows buttons 1..6 in the six slots, each selector holding the stored function.
+    const LayoutDescriptor& layout = kLayouts[0];
+    int slot = 0;
+    for (int b = 0; b < kButtonsPerProfile; ++b) {
+        RowControls& row = Row(b);
+        EXPECT_EQ(Visible(row.function), layout.present[static_cast<size_t>(b)] != 0) << b;
+        if (!layout.present[static_cast<size_t>(b)])
+            continue;
+        EXPECT_EQ(row.function->pos(), QPoint(kSlotX + 70, kSlotFirstLineY[static_cast<size_t>(slot)] + 9));
+        EXPECT_EQ(row.label->text(), QString::fromStdU16String(std::u16string(ButtonLabel(0, b))));
+        const int stored = DecodeFunction(Family(), Value(Code(b)), Value(Param(b, 0)));
+        EXPECT_EQ(row.function->currentIndex(), PositionOf(Family(), 0, b, stored)) << b;
+        ++slot;
+    }
+    // The page shows no highlighted button yet, and the shape follows the skin.
+    EXPECT_EQ(window->buttonPages->highlight->PictureNumber(), layout.highlightPictures[11]);
+    EXPECT_FALSE(window->mask().isEmpty());
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(window->mask().contains(QPoint(kClientWidth / 2, kClientHeight / 2)));
+}
+
+TEST_F(WindowTest, WithoutAMouseTheWindowShowsTheNoMousePictureAndTabsRefuse)
+{
+    Start();
+    EXPECT_EQ(Engine().connected, 0);
+    auto* status = Get<CPictureLabel>(CtlStatusPicture);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->PictureNumber(), pic::NoMouse);
+    EXPECT_FALSE(Visible(window->Control(CtlPageTab0)));
+    window->SwitchPage(1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], u"No Gamer Mouse Connected!");
+    EXPECT_EQ(Engine().currentPage, 2);
+}
+
+TEST_F(WindowTest, TabsRefuseWhileAJobRunsAndIgnoreTheCurrentPage)
+{
+    Plug(0x0603);
+    Start();
+    window->SwitchPage(0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Engine().currentPage, 0);
+
+    QTest::mouseClick(window->Control(CtlFirstTransferButton), Qt::LeftButton); // load profile
+    ASSERT_EQ(Engine().jobRunning, 1);
+    EXPECT_FALSE(window->Control(CtlPageTab1)->isEnabled());
+    EXPECT_TRUE(qobject_cast<CBitmapButton*>(window->Control(CtlPageTab1))->Busy());
+    EXPECT_FALSE(Row(1).function->isEnabled());
+    window->SwitchPage(1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], u"Please Wait!");
+    EXPECT_EQ(boxes[0].icon, BoxIcon::Warning);
+    EXPECT_TRUE(boxes[0].topmost);
+    Settle();
+    EXPECT_TRUE(window->Control(CtlPageTab1)->isEnabled());
+    EXPECT_TRUE(Row(1).function->isEnabled());
+    QTest::mouseClick(window->Control(CtlPageTab1), Qt::LeftButton);
+    EXPECT_EQ(Engine().currentPage, 1);
+    EXPECT_TRUE(Visible(window->sensitivityPage->levelSelector));
+    EXPECT_FALSE(Visible(Row(1).function));
+    EXPECT_FALSE(Visible(window->sidePanel->transferButtons[0]));
+}
+
+TEST_F(WindowTest, KeyboardRowStoresTheFunctionAndClearsItsKeys)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(1, kKeyboard);
+    EXPECT_EQ(Value(Code(1)), 2);
+    EXPECT_TRUE(Visible(Row(1).keyCapture));
+    EXPECT_TRUE(Visible(Row(1).clearKeys));
+    EXPECT_FALSE(Visible(Row(1).consumer));
+    EXPECT_TRUE(window->Control(CtlApply)->isEnabled());
+    EXPECT_TRUE(Visible(window->Control(CtlProgressPicture)));
+
+    for (int k = 0; k < 4; ++k)
+        Engine().editImage.SetCell(Param(1, k), 0x11 + k);
+    QTest::mouseClick(Row(1).clearKeys, Qt::LeftButton);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Value(Param(1, k)), 0) << k;
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Code(1)), 2);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Mouse(path).ByteAt(Param(1, k)), 0) << k;
+    EXPECT_FALSE(window->Control(CtlApply)->isEnabled());
+}
+
+TEST_F(WindowTest, EmulatedHidRowTakesANamedOrATypedUsage)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(2, kEmulatedHid);
+    EXPECT_EQ(Value(Code(2)), 3);
+    EXPECT_TRUE(Visible(Row(2).consumer));
+    EXPECT_EQ(Row(2).description->text(), QStringLiteral("Code: "));
+    Pick(Row(2).consumer, 9); // "Mute"
+    EXPECT_EQ(Value(Param(2, 0)), 0xE2);
+    EXPECT_EQ(Value(Param(2, 1)), 0x00);
+    EXPECT_FALSE(Visible(Row(2).hidCode));
+
+    Pick(Row(2).consumer, kUserDefinedConsumer);
+    EXPECT_TRUE(Visible(Row(2).hidCode));
+    Type(Row(2).hidCode, QStringLiteral("0x18A"));
+    EXPECT_EQ(Value(Param(2, 0)), 0x8A);
+    EXPECT_EQ(Value(Param(2, 1)), 0x01);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(2, 0)), 0x8A);
+    EXPECT_EQ(Mouse(path).ByteAt(Param(2, 1)), 0x01);
+
+    // A stored usage the list does not name shows "User Defined" with the field hidden.
+    window->buttonPages->ShowProfilePage(1, false);
+    Engine().editImage.SetCell(Param(2, 0), 0x00);
+    Engine().editImage.SetCell(Param(2, 1), 0x03);
+    window->buttonPages->ShowProfilePage(1, true);
+    EXPECT_EQ(Row(2).consumer->currentIndex(), kUserDefinedConsumer);
+    EXPECT_FALSE(Visible(Row(2).hidCode));
+}
+
+TEST_F(WindowTest, KeepshotMouseRowWritesItsDefaultsAndSpeedSteps)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(3, kKeepshotMouse);
+    // 1, 255, 4, 8 stored, then normalised by the row: speed 4 in both, F selected, shots 255.
+    EXPECT_EQ(Value(Code(3)), 4);
+    EXPECT_EQ(Value(Param(3, 0)), 1);
+    EXPECT_EQ(Value(Param(3, 1)), 255);
+    EXPECT_EQ(Value(Param(3, 2)), 4);
+    EXPECT_EQ(Value(Param(3, 3)), 4);
+    EXPECT_EQ(Row(3).shots->text(), QStringLiteral("255"));
+    EXPECT_EQ(Row(3).speedButtons[0]->NormalPicture(), pic::FastSelected);
+    EXPECT_EQ(Row(3).speedButtons[2]->NormalPicture(), pic::Slow);
+    EXPECT_TRUE(Visible(Row(3).mouseButton));
+
+    QTest::mouseClick(Row(3).speedButtons[2], Qt::LeftButton);
+    EXPECT_EQ(Value(Param(3, 2)), 20);
+    EXPECT_EQ(Value(Param(3, 3)), 20);
+    EXPECT_EQ(Row(3).speedButtons[2]->NormalPicture(), pic::SlowSelected);
+    EXPECT_EQ(Row(3).speedButtons[0]->NormalPicture(), pic::Fast);
+    Pick(Row(3).mouseButton, 2);
+    EXPECT_EQ(Value(Param(3, 0)), 4);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(3, 2)), 20);
+    EXPECT_EQ(Mouse(path).ByteAt(Param(3, 0)), 4);
+}
+
+TEST_F(WindowTest, KeepshotKeyboardRowTakesAKeyAndSpeeds)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(4, kKeepshotKeyboard);
+    EXPECT_EQ(Value(Code(4)), 5);
+    EXPECT_TRUE(Visible(Row(4).key));
+    EXPECT_EQ(Row(4).description->text(), QStringLiteral("Key:           Shot:            Speed:"));
+    Type(Row(4).key, QStringLiteral("a"));
+    EXPECT_EQ(Value(Param(4, 0)), 0x04); // the usage of A
+    QTest::mouseClick(Row(4).speedButtons[2], Qt::LeftButton);
+    EXPECT_EQ(Value(Param(4, 2)), 3);
+    EXPECT_EQ(Value(Param(4, 3)), 2);
+    QTest::mouseClick(Row(4).speedButtons[1], Qt::LeftButton);
+    EXPECT_EQ(Value(Param(4, 2)), 2);
+    EXPECT_EQ(Value(Param(4, 3)), 1);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0x04);
+    EXPECT_EQ(Mouse(path).ByteAt(Param(4, 2)), 2);
+}
+
+// The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by
+// key goes through the same rule at every key.
+TEST_F(WindowTest, ShotsAndWheelSpeedFieldsClampTheirNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        const char* shown;
+        int stored; // -1: nothing stored
+    };
+    const Case cases[] = {
+        {"zero becomes one", "0", "1", 1},
+        {"above 255 becomes 255", "300", "255", 255},
+        {"hexadecimal stays as typed", "0x10", "0x10", 16},
+        {"negative counts as zero", "-5", "1", 1},
+        {"text that is no number empties the field", "abc", "", -1},
+        {"an emptied field stores nothing", "", "", -1},
+    };
+    const auto path = Plug(0x0603);
+    Mouse(path).Memory()[static_cast<size_t>(FunctionCodeAddress(kKX41, 1, 5))] = 35; // fast wheel
+    Start();
+    Choose(3, kKeepshotMouse);
+    ASSERT_TRUE(Visible(Row(5).speed));
+    EXPECT_EQ(Row(5).description->text(), QStringLiteral(" Speed:       ms"));
+    for (const Case& c : cases) {
+        for (auto [field, address] : {std::pair{Row(3).shots, Param(3, 1)},
+                                      std::pair{Row(5).speed, Param(5, 0)}}) {
+            Engine().editImage.SetCell(address, 77);
+            // Pasted as a whole: typed key by key, "0x10" would pass through "0" first.
+            field->setText(QString::fromLatin1(c.typed));
+            Q_EMIT field->textEdited(field->text());
+            if (c.stored >= 0) {
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << c.name;
+            } else {
+                EXPECT_TRUE(field->text().isEmpty()) << c.name;
+            }
+            EXPECT_EQ(Value(address), c.stored >= 0 ? c.stored : 77) << c.name;
+        }
+    }
+    Type(Row(5).speed, QStringLiteral("42"));
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(5, 0)), 42);
+}
+
+TEST_F(WindowTest, MacroAndScriptRowsOpenTheirEditorsAndComeBack)
+{
+    Plug(0x0603);
+    Start();
+    Choose(3, kMacro);
+    EXPECT_TRUE(Visible(Row(3).edit));
+    QTest::mouseClick(Row(3).edit, Qt::LeftButton);
+    EXPECT_EQ(Engine().editMode, 1);
+    EXPECT_EQ(Engine().transfer.selectedMacro, 3);
+    EXPECT_FALSE(Visible(Row(3).function));
+    EXPECT_FALSE(Visible(window->sidePanel->profileButtons[0]));
+    EXPECT_TRUE(Visible(window->sidePanel->back));
+    EXPECT_TRUE(Visible(window->sidePanel->macroFiles));
+    EXPECT_EQ(window->buttonPages->editorTitle->text(), QStringLiteral("      Macro: Profile#1, Button-4"));
+
+    QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
+    EXPECT_EQ(Engine().editMode, 0);
+    EXPECT_TRUE(Visible(Row(3).function));
+    EXPECT_TRUE(Visible(window->sidePanel->profileButtons[0]));
+
+    Choose(4, kFirstScript + 1);
+    QTest::mouseClick(Row(4).edit, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(Engine().editMode, 2);
+    EXPECT_EQ(Engine().transfer.selectedScript, 1);
+    EXPECT_EQ(window->buttonPages->editorTitle->text(), QStringLiteral("Script #2"));
+    EXPECT_TRUE(Visible(window->sidePanel->scriptFiles));
+    QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
+    EXPECT_EQ(Engine().editMode, 0);
+
+    // The edit button of a keyboard row does nothing.
+    Choose(1, kKeyboard);
+    EXPECT_FALSE(Visible(Row(1).edit));
+    window->buttonPages->OnEdit(1);
+    EXPECT_EQ(Engine().editMode, 0);
+}
+
+TEST_F(WindowTest, FocusOnASelectorHighlightsItsButton)
+{
+    Plug(0x0603);
+    Start();
+    window->activateWindow();
+    window->buttonPages->OnHighlight(3);
+    EXPECT_EQ(window->buttonPages->highlight->PictureNumber(), kLayouts[0].highlightPictures[3]);
+    Row(2).function->setFocus();
+    QApplication::processEvents();
+    if (Row(2).function->hasFocus()) {
+        EXPECT_EQ(window->buttonPages->highlight->PictureNumber(), kLayouts[0].highlightPictures[2]);
+    }
+}
+
+TEST_F(WindowTest, LeftButtonRuleNeverRefusesOnLayoutsWithoutButtonZero)
+{
+    const auto path = Plug(0x0603);
+    Mouse(path).Memory()[static_cast<size_t>(FunctionCodeAddress(kKX41, 1, 1))] = 1;
+    Mouse(path).Memory()[static_cast<size_t>(FunctionParamAddress(kKX41, 1, 1, 0))] = 1;
+    Start();
+    EXPECT_EQ(Row(1).function->currentIndex(), PositionOf(kKX41, 0, 1, kLeftButton));
+    Choose(1, kKeyboard);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Value(Code(1)), 2);
+}
+
+TEST(LeftButtonRule, RefusesOnlyWhenTheLastPlainLeftButtonWouldGo)
+{
+    CRecordingPauser pauser;
+    CSimulatedHidBus bus{&pauser};
+    CIcKX41Vx image(bus, pauser);
+    image.SetModel(0x0603);
+    LayoutDescriptor layout = kLayouts[0];
+    layout.present[0] = 1;
+    auto plainLeft = [&](int button, bool on) {
+        image.SetCell(FunctionCodeAddress(kKX41, 1, button), on ? 1 : 2);
+        image.SetCell(FunctionParamAddress(kKX41, 1, button, 0), 1);
+    };
+    plainLeft(0, true);
+    EXPECT_TRUE(LeftButtonRuleRefuses(image, layout, 1, 0, kKeyboard));
+    EXPECT_FALSE(LeftButtonRuleRefuses(image, layout, 1, 0, kLeftButton));
+    plainLeft(3, true);
+    EXPECT_FALSE(LeftButtonRuleRefuses(image, layout, 1, 0, kKeyboard));
+    plainLeft(3, false);
+    layout.present[0] = 0;
+    EXPECT_FALSE(LeftButtonRuleRefuses(image, layout, 1, 0, kKeyboard));
+}
+
+TEST_F(WindowTest, DpiLevelsSlidersAndTypedValuesOnAKX41Sensor4)
+{
+    const auto path = Plug(0x0603);
+    Mouse(path).Memory()[6] = 4;
+    Mouse(path).Memory()[DpiControl] = 0x00;
+    Start();
+    window->SwitchPage(1);
+    CSensitivityPage& page = *window->sensitivityPage;
+    EXPECT_EQ(page.levelCount, 4);
+    EXPECT_EQ(page.activeLevel, 0);
+    EXPECT_EQ(page.sliders[0]->Maximum(), 6);
+    EXPECT_EQ(page.levelButtons[0]->NormalPicture(), pic::FirstLevelButton + 1);
+
+    Pick(page.levelSelector, 1);
+    EXPECT_EQ(Value(DpiControl), 0x20);
+    EXPECT_FALSE(Visible(page.sliders[2]));
+    EXPECT_TRUE(Visible(page.sliders[1]));
+
+    Type(page.values[1], QStringLiteral("1600"));
+    EXPECT_EQ(page.sliders[1]->Pos(), 3);
+    EXPECT_EQ(Value(DpiLevelAddress(1)), 4);
+    const int before = Value(DpiLevelAddress(1));
+    Type(page.values[1], QStringLiteral("1500"));
+    EXPECT_EQ(Value(DpiLevelAddress(1)), before);
+
+    // Dragging the thumb of level 1 to the right end stores the last step's code.
+    CBitmapSlider* slider = page.sliders[0];
+    const QPoint thumb(slider->XOfPos(slider->Pos()), slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(slider, QPoint(slider->width() + 50, thumb.y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 50, thumb.y()));
+    EXPECT_EQ(slider->Pos(), 6);
+    EXPECT_EQ(Value(DpiLevelAddress(0)), 7);
+    EXPECT_EQ(page.values[0]->text(), QStringLiteral("3200"));
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(DpiLevelAddress(0)), 7);
+    EXPECT_EQ(Mouse(path).ByteAt(DpiControl), 0x20);
+}
+
+TEST_F(WindowTest, DpiLevelsOnAKX52Sensor1StoreBothCodes)
+{
+    const auto path = Plug(0x0703);
+    Mouse(path).Memory()[6] = 1;
+    Start();
+    window->SwitchPage(1);
+    CSensitivityPage& page = *window->sensitivityPage;
+    page.OnSliderMoved(1, 29);
+    EXPECT_EQ(Value(2), 238);
+    EXPECT_EQ(Value(4654), 93);
+    EXPECT_EQ(page.values[1]->text(), QStringLiteral("3750"));
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(2), 238);
+    EXPECT_EQ(Mouse(path).ByteAt(4654), 93);
+}
+
+TEST_F(WindowTest, ReportRateSwitchGoesThroughTheRestart)
+{
+    const auto path = Plug(0x0603);
+    Mouse(path).Memory()[ReportRate] = 0;
+    Start();
+    window->SwitchPage(1);
+    CSensitivityPage& page = *window->sensitivityPage;
+    QTest::mouseClick(page.rateSwitch, Qt::LeftButton);
+    EXPECT_EQ(Value(ReportRate), 0x40);
+    EXPECT_EQ(page.rateSelector->currentIndex(), -1);
+    EXPECT_TRUE(page.rateSelector->isEnabled());
+    EXPECT_EQ(Engine().restartPending, 1);
+    Pick(page.rateSelector, 2);
+    EXPECT_EQ(Value(ReportRate), 0x44);
+
+    QTest::mouseClick(window->Control(CtlApply), Qt::LeftButton);
+    timers.RunAll();
+    // The save ended with the restart command: the window waits for the mouse.
+    EXPECT_EQ(Get<CPictureLabel>(CtlStatusPicture)->PictureNumber(), pic::Restart);
+    EXPECT_TRUE(Visible(window->Control(CtlStatusPicture)));
+    EXPECT_FALSE(Visible(window->Control(CtlPageTab0)));
+    EXPECT_EQ(Mouse(path).ByteAt(ReportRate), 0x44);
+    Settle();
+    EXPECT_EQ(Engine().connected, 1);
+    EXPECT_FALSE(Visible(window->Control(CtlStatusPicture)));
+    EXPECT_TRUE(Visible(window->Control(CtlPageTab0)));
+    EXPECT_EQ(Engine().currentPage, 1);
+    EXPECT_TRUE(Visible(page.levelSelector));
+}
+
+TEST_F(WindowTest, ReportRateIsFixedOnKX63)
+{
+    Plug(0x0801);
+    Start();
+    if (Engine().connected != 1)
+        GTEST_SKIP() << "the connection does not take this model";
+    CSensitivityPage& page = *window->sensitivityPage;
+    EXPECT_FALSE(page.rateSwitch->isEnabled());
+    EXPECT_FALSE(page.rateSelector->isEnabled());
+    EXPECT_EQ(page.rateSelector->currentText(), QStringLiteral("  125"));
+}
+
+TEST_F(WindowTest, ProfileButtonsFollowTheLayout)
+{
+    struct Case
+    {
+        const char* name;
+        int model;
+        uint16_t product;
+        std::array<bool, 3> shown;
+    };
+    const Case cases[] = {
+        {"layout 0", 0x0603, 0x0066, {true, true, true}},
+        {"layout 1", 0x0703, 0x0121, {true, true, true}},
+        {"layout 2", 0x0703, 0x0801, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        const auto path = Plug(c.model, c.product);
+        Mouse(path).Memory()[ProfileControl] = 0x0C | 1; // three profiles listed, profile 1
+        Mouse(path).Memory()[ProfileList] = 0x39;        // 1, 2, 3
+        Start();
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(Visible(window->sidePanel->profileButtons[static_cast<size_t>(p)]),
+                      c.shown[static_cast<size_t>(p)])
+                << c.name << " profile " << p + 1;
+        window.reset();
+        bus.Unplug(path);
+        bus.DeliverPending();
+    }
+}
+
+TEST_F(WindowTest, ProfileButtonsSwitchThePage)
+{
+    const auto path = Plug(0x0603);
+    Mouse(path).Memory()[ProfileControl] = 0x0C | 1;
+    Mouse(path).Memory()[ProfileList] = 0x39;
+    Start();
+    QTest::mouseClick(window->sidePanel->profileButtons[1], Qt::LeftButton);
+    EXPECT_EQ(Engine().transfer.currentProfile, 2);
+    EXPECT_EQ(window->sidePanel->profileButtons[1]->NormalPicture(), pic::FirstProfileButton + 3);
+    EXPECT_EQ(window->sidePanel->profileButtons[0]->NormalPicture(), pic::FirstProfileButton);
+    EXPECT_TRUE(Visible(window->buttonPages->Row(2, 1).function));
+    EXPECT_FALSE(Visible(window->buttonPages->Row(1, 1).function));
+    // Edits go to the shown profile.
+    Choose(1, kKeyboard);
+    EXPECT_EQ(Value(FunctionCodeAddress(kKX41, 2, 1)), 2);
+}
+
+TEST_F(WindowTest, CloseAsksOnlyWithUnsavedChanges)
+{
+    Plug(0x0603);
+    Start();
+    EXPECT_TRUE(window->RequestClose());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowTest, CloseWithChangesAsksAndCancelKeepsTheEdits)
+{
+    Plug(0x0603);
+    Start();
+    Choose(1, kKeyboard);
+    boxAnswer = kBoxCancel;
+    EXPECT_FALSE(window->RequestClose());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], u"Really have to give up all the changes?");
+    EXPECT_EQ(boxes[0].icon, BoxIcon::Question);
+    EXPECT_FALSE(window->closed);
+    EXPECT_EQ(Value(Code(1)), 2);
+    boxAnswer = kBoxOk;
+    EXPECT_TRUE(window->RequestClose());
+    EXPECT_TRUE(window->closed);
+}
+
+TEST_F(WindowTest, OkSavesAndCloses)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(2, kKeyboard);
+    QTest::mouseClick(window->Control(CtlOk), Qt::LeftButton);
+    EXPECT_FALSE(window->closed);
+    Settle();
+    EXPECT_TRUE(window->closed);
+    EXPECT_EQ(Mouse(path).ByteAt(Code(2)), 2);
+}
+
+TEST_F(WindowTest, SeveralMiceAreChosenInTheChoiceDialog)
+{
+    Plug(0x0603);
+    const auto second = Plug(0x0703);
+    chosen = 1;
+    Start();
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[1].substr(0, 5), u"703: ");
+    EXPECT_EQ(Engine().connected, 1);
+    EXPECT_EQ(Engine().editImage.modelCode, 0x0703);
+
+    CChoiceDialog dialog(nullptr, choices);
+    EXPECT_EQ(dialog.list->count(), 2);
+    EXPECT_EQ(dialog.Chosen(), 0);
+    EXPECT_EQ(ControlNumber(dialog.list), CtlChoiceList);
+}
+
+TEST_F(WindowTest, UnpluggingTheMouseReturnsToTheNoMouseState)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    bus.Unplug(path);
+    Settle();
+    EXPECT_EQ(Engine().connected, 0);
+    EXPECT_TRUE(Visible(window->Control(CtlStatusPicture)));
+    EXPECT_FALSE(Visible(Row(1).function));
+    EXPECT_EQ(Row(1).function->count(), 0);
+    Plug(0x0603);
+    Settle();
+    EXPECT_EQ(Engine().connected, 1);
+    EXPECT_TRUE(Visible(Row(1).function));
+}
+
+TEST_F(WindowTest, AMouseWithoutAccessRightsIsNamedWithTheFix)
+{
+    const auto path = bus.Plug(MakeFactoryMouse(0x0603), u"/dev/hidraw7");
+    Mouse(path).faults.failOpens = 1000000;
+    bus.DeliverPending();
+    window = std::make_unique<CMainFrameDlg>(bus, pauser, kMakerVendorId, lockDir.path(), &timers);
+    window->boxHandler = [this](const BoxRequest& box) {
+        boxes.push_back(box);
+        return kBoxOk;
+    };
+    window->accessHint = [this] {
+        return AccessHint(bus, kMakerVendorId, [](const std::string&) { return false; });
+    };
+    window->Initialise();
+    window->show();
+    auto* hint = window->findChild<QLabel*>(QStringLiteral("accessHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("/dev/hidraw7")));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("70-vantor.rules")));
+    EXPECT_TRUE(AccessHint(bus, kMakerVendorId, [](const std::string&) { return true; }).isEmpty());
+}
+
+TEST_F(WindowTest, ASecondInstanceOnlyReportsAndEnds)
+{
+    Start();
+    EXPECT_FALSE(window->otherInstanceRunning);
+    CVantorApp second(bus, pauser, kMakerVendorId, lockDir.path());
+    std::vector<BoxRequest> shown;
+    bool initialised = false;
+    const int result = second.Run(
+        [&](CMainFrameDlg& w) {
+            w.boxHandler = [&](const BoxRequest& box) {
+                shown.push_back(box);
+                return kBoxOk;
+            };
+        },
+        [&](CMainFrameDlg&) { initialised = true; });
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(initialised);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"TOO MANY INSTANCES!");
+    EXPECT_EQ(shown[0].icon, BoxIcon::Error);
+    EXPECT_FALSE(shown[0].owned);
+    // The first instance keeps running; once it is gone a new start runs normally.
+    EXPECT_TRUE(window->isVisible());
+    window.reset();
+    CMainFrameDlg third(bus, pauser, kMakerVendorId, lockDir.path(), &timers);
+    EXPECT_FALSE(third.otherInstanceRunning);
+}
+
+TEST_F(WindowTest, ALockLeftByACrashedInstanceDoesNotBlock)
+{
+    // A lock file whose owner process no longer exists.
+    QLockFile crashed(QDir(lockDir.path()).filePath(QStringLiteral("Corvane V2.8.lock")));
+    ASSERT_TRUE(crashed.tryLock(0));
+    QFile file(crashed.fileName());
+    crashed.unlock();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("999999\nvantor\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    file.close();
+    CMainFrameDlg next(bus, pauser, kMakerVendorId, lockDir.path(), &timers);
+    EXPECT_FALSE(next.otherInstanceRunning);
+}
+
+} // namespace vantor
