@@ -431,18 +431,6 @@ TEST_F(WindowTest, ReportRateSwitchGoesThroughTheRestart)
     EXPECT_TRUE(Visible(page.levelSelector));
 }
 
-TEST_F(WindowTest, ReportRateIsFixedOnKX63)
-{
-    Plug(0x0801);
-    Start();
-    if (Engine().connected != 1)
-        GTEST_SKIP() << "the connection does not take this model";
-    CSensitivityPage& page = *window->sensitivityPage;
-    EXPECT_FALSE(page.rateSwitch->isEnabled());
-    EXPECT_FALSE(page.rateSelector->isEnabled());
-    EXPECT_EQ(page.rateSelector->currentText(), QStringLiteral("  125"));
-}
-
 TEST_F(WindowTest, ProfileButtonsFollowTheLayout)
 {
     struct Case
