@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs Vantor under Xvfb against simulated mice and saves screenshots of the assignment page of
+# each layout, the sensitivity page, the no-mouse state and the restart state.
+# Usage: scripts/screenshots.sh [output folder] [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-screenshots}"
+build="${2:-build/release}"
+if [ ! -x "$build/src/app/vantor" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_TESTS=OFF -DVANTOR_BENCH=OFF
+    cmake --build "$build" --target vantor
+fi
+mkdir -p "$out"
+shot() { # name, models, scene
+    rm -f "$out/$1.png"
+    QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
+        "$build/src/app/vantor" "--simulate=$2" --screenshot "$out/$1.png" --scene "$3"
+    [ -s "$out/$1.png" ] || { echo "no screenshot for $1" >&2; exit 1; }
+    echo "$out/$1.png"
+}
+shot buttons-layout0 0603 buttons
+shot buttons-layout1 0703 buttons
+shot buttons-layout2 0705:0801 buttons
+shot sensitivity 0703 sensitivity
+shot no-mouse none nomouse
+shot restart 0603 restart
