@@ -137,6 +137,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("scene"),
                       QStringLiteral("Screenshot scene: buttons, sensitivity, nomouse, restart."),
                       QStringLiteral("SCENE"), QStringLiteral("buttons")});
+    parser.addOption({QStringLiteral("quit-when-shown"),
+                      QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 
@@ -192,6 +194,8 @@ int main(int argc, char** argv)
                 panel->move(window.frameGeometry().topRight() + QPoint(12, 0));
             if (!screenshot.isEmpty())
                 ScheduleScreenshot(window, screenshot, parser.value(QStringLiteral("scene")));
+            if (parser.isSet(QStringLiteral("quit-when-shown")))
+                QTimer::singleShot(0, &window, [&window] { window.CloseWindow(); });
         });
     keepState();
     return result;

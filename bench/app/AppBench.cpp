@@ -1,0 +1,103 @@
+#include "app/MainFrameDlg.h"
+#include "device/SimulatedFactory.h"
+#include "device/platform/Pauser.h"
+#include "device/platform/SimulatedHidBus.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace vantor;
+
+// The whole program from process start to its window on the (offscreen) screen, with one
+// simulated mouse, and back out.
+static void BM_StartUpToShownWindow(benchmark::State& state)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VANTOR_BINARY),
+                      {QStringLiteral("--simulate=0603"), QStringLiteral("--no-panel"),
+                       QStringLiteral("--quit-when-shown")});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not start and end cleanly");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The longest time the main thread goes without serving its event loop while the first load runs
+// on the window's own timers against a mouse that takes 2 ms per exchange.
+static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
+{
+    double longest = 0;
+    double total = 0;
+    double initialise = 0;
+    for (auto _ : state) {
+        QTemporaryDir lockDir;
+        CPrecisePauser pauser;
+        CSimulatedHidBus bus{&pauser};
+        auto mouse = MakeFactoryMouse(0x0603);
+        mouse->faults.latencyMs = 2;
+        bus.Plug(mouse);
+        bus.DeliverPending();
+        CMainFrameDlg window(bus, pauser, kMakerVendorId, lockDir.path());
+        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+        QEventLoop loop;
+        bool loaded = false;
+        window.onJobEnded = [&](JobKind kind, bool) {
+            if (kind == JobKind::FirstLoad) {
+                loaded = true;
+                loop.quit();
+            }
+        };
+        QElapsedTimer clock;
+        QElapsedTimer whole;
+        double stall = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(0);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            stall = std::max(stall, clock.nsecsElapsed() / 1e6);
+            clock.restart();
+        });
+        whole.start();
+        clock.start();
+        heartbeat.start();
+        window.Initialise();
+        window.show();
+        // Building the pages and identifying the mouse come before the load; counted apart.
+        initialise = std::max(initialise, clock.nsecsElapsed() / 1e6);
+        stall = 0;
+        clock.restart();
+        if (!loaded)
+            loop.exec();
+        heartbeat.stop();
+        longest = std::max(longest, stall);
+        total += whole.nsecsElapsed() / 1e6;
+        if (!loaded)
+            state.SkipWithError("the first load did not finish");
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["initialise_ms"] = initialise;
+    state.counters["first_load_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LongestStallDuringFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
