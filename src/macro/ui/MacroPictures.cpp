@@ -56,7 +56,7 @@ QImage ActionButton(int w, const QString& text, bool over)
     else
         Plate(p, r, kPlateTop, kPlateBottom, QColor(0x14, 0x16, 0x1a));
     p.setPen(over ? QColor(0x1a, 0x12, 0x08) : kLight);
-    p.setFont(CaptionFont(11));
+    p.setFont(CaptionFont(10));
     p.drawText(r, Qt::AlignCenter, text);
     return image;
 }
@@ -234,10 +234,10 @@ QHash<int, QImage> MakePagePictures()
         int width;
         const char* text;
     } actions[] = {
-        {Delete, DeleteOver, 74, "DELETE"},
-        {Clear, ClearOver, 74, "CLEAR"},
-        {MoveDown, MoveDownOver, 74, "Move Down"},
-        {MoveUp, MoveUpOver, 74, "Move Up"},
+        {Delete, DeleteOver, 62, "DELETE"},
+        {Clear, ClearOver, 62, "CLEAR"},
+        {MoveDown, MoveDownOver, 62, "Move Down"},
+        {MoveUp, MoveUpOver, 62, "Move Up"},
     };
     for (const auto& a : actions) {
         m[a.normal] = ActionButton(a.width, QString::fromLatin1(a.text), false);
