@@ -123,10 +123,10 @@ void CCmdListModel::Repaint()
 
 // ---- CCmdListWidget ----
 
-CCmdListWidget::CCmdListWidget(QWidget* parent, int control) : QTreeView(parent), model(this)
+CCmdListWidget::CCmdListWidget(QWidget* parent, int control) : QTreeView(parent), listModel(this)
 {
     SetControlNumber(this, control);
-    setModel(&model);
+    setModel(&listModel);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -143,23 +143,23 @@ CCmdListWidget::CCmdListWidget(QWidget* parent, int control) : QTreeView(parent)
     }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { TakeSelectionFromView(); });
-    model.onSelectionChanged = [this] { ShowListSelection(); };
-    model.onScrollTo = [this](int row) {
-        if (row >= 0 && row < model.rowCount())
-            scrollTo(model.index(row, 0));
+    listModel.onSelectionChanged = [this] { ShowListSelection(); };
+    listModel.onScrollTo = [this](int row) {
+        if (row >= 0 && row < listModel.rowCount())
+            scrollTo(listModel.index(row, 0));
     };
 }
 
 void CCmdListWidget::SetList(CLVCmdList* list)
 {
-    model.SetList(list);
+    listModel.SetList(list);
     ShowListSelection();
 }
 
 // The user's clicks and keys change the selection; the list keeps it.
 void CCmdListWidget::TakeSelectionFromView()
 {
-    CLVCmdList* list = model.List();
+    CLVCmdList* list = listModel.List();
     if (syncing || !list)
         return;
     syncing = true;
@@ -175,7 +175,7 @@ void CCmdListWidget::TakeSelectionFromView()
 // The list changed its selection itself (a recorded row, a move, a delete): the view shows it.
 void CCmdListWidget::ShowListSelection()
 {
-    CLVCmdList* list = model.List();
+    CLVCmdList* list = listModel.List();
     if (syncing)
         return;
     syncing = true;
@@ -183,20 +183,20 @@ void CCmdListWidget::ShowListSelection()
     int last = -1;
     for (int row = 0; list && row < list->RowCount(); ++row)
         if (list->IsSelected(row)) {
-            selection.select(model.index(row, 0), model.index(row, model.columnCount() - 1));
+            selection.select(listModel.index(row, 0), listModel.index(row, listModel.columnCount() - 1));
             last = row;
         }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     const int focus = list && list->Focused() >= 0 ? list->Focused() : last;
-    if (focus >= 0 && focus < model.rowCount())
-        selectionModel()->setCurrentIndex(model.index(focus, 0), QItemSelectionModel::NoUpdate);
+    if (focus >= 0 && focus < listModel.rowCount())
+        selectionModel()->setCurrentIndex(listModel.index(focus, 0), QItemSelectionModel::NoUpdate);
     syncing = false;
 }
 
 void CCmdListWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    CLVCmdList* list = model.List();
+    CLVCmdList* list = listModel.List();
     if (!list || !dialogHost || !indexAt(event->position().toPoint()).isValid())
         return;
     if (list->EditSelected(*dialogHost) == 1 && onEdited)

@@ -18,7 +18,7 @@ public:
     explicit CCmdListModel(QObject* parent = nullptr);
     ~CCmdListModel() override;
 
-    // Shows `list` (nullptr for none); the previous list forgets this model.
+    // Shows `list` (nullptr for none); the previous list forgets this listModel.
     void SetList(CLVCmdList* list);
     CLVCmdList* List() const { return list; }
 
@@ -56,8 +56,8 @@ public:
     CCmdListWidget(QWidget* parent, int control);
 
     void SetList(CLVCmdList* list);
-    CLVCmdList* List() const { return model.List(); }
-    CCmdListModel& Model() { return model; }
+    CLVCmdList* List() const { return listModel.List(); }
+    CCmdListModel& Model() { return listModel; }
     // Runs the edit dialogs of double-clicked rows; nullptr: double clicks do nothing.
     void SetDialogHost(CEditDialogHost* host) { dialogHost = host; }
 
@@ -71,7 +71,7 @@ private:
     void TakeSelectionFromView();
     void ShowListSelection();
 
-    CCmdListModel model;
+    CCmdListModel listModel;
     CEditDialogHost* dialogHost = nullptr;
     bool syncing = false;
 };
