@@ -28,7 +28,8 @@ QString AccessHint(CHidBackend& backend, uint16_t vendorId,
     for (const HidInterfaceInfo& info : found) {
         bool supported = false;
         for (const SUsbId& id : pairs)
-            supported = supported || (id.vendorId == info.vendorId && id.productId == info.productId);
+            supported =
+                supported || (id.vendorId == info.vendorId && id.productId == info.productId);
         if (!supported || info.version < kLowestVersion || info.version > kHighestVersion)
             continue;
         const std::string path = ToUtf8(info.path);
@@ -37,7 +38,8 @@ QString AccessHint(CHidBackend& backend, uint16_t vendorId,
         return QStringLiteral(
                    "A Corvane mouse is connected, but this user may not open it (%1). Install the "
                    "udev rule and plug the mouse in again:\nsudo cp 70-vantor.rules "
-                   "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm trigger")
+                   "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm "
+                   "trigger")
             .arg(QString::fromStdString(path));
     }
     return {};

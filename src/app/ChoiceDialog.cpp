@@ -18,8 +18,9 @@ CChoiceDialog::CChoiceDialog(QWidget* parent, const std::vector<std::u16string>&
     auto* layout = new QVBoxLayout(this);
     auto* description = new QGroupBox(this);
     auto* descriptionLayout = new QVBoxLayout(description);
-    descriptionLayout->addWidget(new QLabel(
-        QStringLiteral("More than one Gamer Mouse connected!  Please select one mouse."), description));
+    descriptionLayout->addWidget(
+        new QLabel(QStringLiteral("More than one Gamer Mouse connected!  Please select one mouse."),
+                   description));
     layout->addWidget(description);
     auto* operation = new QGroupBox(this);
     auto* operationLayout = new QVBoxLayout(operation);

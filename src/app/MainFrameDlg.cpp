@@ -124,13 +124,13 @@ void CMainFrameDlg::Initialise()
     sidePanel = new CSidePanel(this, engine);
     buttonPages = new CButtonPages(this, engine, *this);
     sensitivityPage = new CSensitivityPage(this, engine);
-    connect(sidePanel->back, &QAbstractButton::clicked, buttonPages, [this] { buttonPages->OnBack(); });
+    connect(sidePanel->back, &QAbstractButton::clicked, buttonPages,
+            [this] { buttonPages->OnBack(); });
     // The status picture lies over the pages; the frame controls over everything.
     statusPicture->raise();
     statusHint->raise();
-    for (QWidget* w : std::initializer_list<QWidget*>{okButton, cancelButton, applyButton,
-                                                      tabs[0], tabs[1], productButton,
-                                                      progressPicture})
+    for (QWidget* w : std::initializer_list<QWidget*>{okButton, cancelButton, applyButton, tabs[0],
+                                                      tabs[1], productButton, progressPicture})
         w->raise();
     engine.SetEditChanged(false);
     ResetPages();
@@ -166,8 +166,8 @@ QWidget* CMainFrameDlg::Control(int control) const
 int CMainFrameDlg::ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
                            BoxButtons buttons, bool topmost, bool owned)
 {
-    const BoxRequest request{std::u16string(text), std::u16string(caption), icon, buttons, topmost,
-                             owned};
+    const BoxRequest request{
+        std::u16string(text), std::u16string(caption), icon, buttons, topmost, owned};
     if (boxHandler)
         return boxHandler(request);
     QMessageBox::Icon qtIcon = QMessageBox::Critical;

@@ -119,7 +119,8 @@ int main(int argc, char** argv)
         }
     }
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vantor: configuration of Corvane gaming mice"));
+    parser.setApplicationDescription(
+        QStringLiteral("Vantor: configuration of Corvane gaming mice"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("simulate"),
                       QStringLiteral("Use simulated mice instead of real ones (=MODELS: hex model "
@@ -137,8 +138,9 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("scene"),
                       QStringLiteral("Screenshot scene: buttons, sensitivity, nomouse, restart."),
                       QStringLiteral("SCENE"), QStringLiteral("buttons")});
-    parser.addOption({QStringLiteral("quit-when-shown"),
-                      QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
+    parser.addOption(
+        {QStringLiteral("quit-when-shown"),
+         QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 

@@ -173,8 +173,9 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button)
     for (int k = 0; k < 3; ++k) {
         auto* s = new CBitmapButton(parent, kSpeedButtonBase[pi][static_cast<size_t>(k)] + button);
         s->SetPictures(kSpeedPictures[static_cast<size_t>(k)][0]);
-        s->SetTooltipText(k == 0 ? QStringLiteral("Fast") : k == 1 ? QStringLiteral("Medium")
-                                                                  : QStringLiteral("Slow"));
+        s->SetTooltipText(k == 0   ? QStringLiteral("Fast")
+                          : k == 1 ? QStringLiteral("Medium")
+                                   : QStringLiteral("Slow"));
         row.speedButtons[static_cast<size_t>(k)] = s;
         connect(s, &QAbstractButton::clicked, this, [this, button, k] { OnSpeed(button, k); });
     }
@@ -218,7 +219,8 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button)
             onCurrent([this, button] { OnWheelSpeed(button); }));
     connect(row.clearKeys, &QAbstractButton::clicked, this,
             onCurrent([this, button] { OnClearKeys(button); }));
-    connect(row.edit, &QAbstractButton::clicked, this, onCurrent([this, button] { OnEdit(button); }));
+    connect(row.edit, &QAbstractButton::clicked, this,
+            onCurrent([this, button] { OnEdit(button); }));
 }
 
 bool CButtonPages::eventFilter(QObject* watched, QEvent* event)
@@ -258,7 +260,8 @@ int CButtonPages::SetParam(int profile, int button, int k, int value)
 
 bool CButtonPages::ParamDirty(int profile, int button, int k) const
 {
-    const ImageCell* cell = engine->editImage.Cell(FunctionParamAddress(Family(), profile, button, k));
+    const ImageCell* cell =
+        engine->editImage.Cell(FunctionParamAddress(Family(), profile, button, k));
     return cell && cell->dirty;
 }
 
@@ -344,9 +347,9 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
         break;
     case kKeepshotMouseRow: {
         row.mouseButton->setCurrentIndex(ButtonPositionOf(Param(profile, button, 0), eight) <
-                                                  row.mouseButton->count()
-                                              ? ButtonPositionOf(Param(profile, button, 0), eight)
-                                              : -1);
+                                                 row.mouseButton->count()
+                                             ? ButtonPositionOf(Param(profile, button, 0), eight)
+                                             : -1);
         if (Param(profile, button, 1) == 0)
             SetParam(profile, button, 1, 1);
         row.shots->setText(QString::number(Param(profile, button, 1)));
@@ -425,7 +428,8 @@ void CButtonPages::PlaceRows()
             row.keyCapture->move(x + 6, y2 + 9);
             row.label->setText(Q(ButtonLabel(engine->layoutIndex, b)));
             row.label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-            const QColor colour = QColor::fromRgb(kDescriptionColours[static_cast<size_t>(slot % 3)]);
+            const QColor colour =
+                QColor::fromRgb(kDescriptionColours[static_cast<size_t>(slot % 3)]);
             row.description->setStyleSheet(
                 QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
             ++slot;
@@ -484,8 +488,7 @@ void CButtonPages::ShowProfilePage(int profile, bool show)
             RowControls& row = Row(profile, b);
             if (show && layout && layout->present[static_cast<size_t>(b)]) {
                 const int r = StoredRow(profile, b);
-                row.function->setCurrentIndex(
-                    PositionOf(Family(), engine->layoutIndex, b, r));
+                row.function->setCurrentIndex(PositionOf(Family(), engine->layoutIndex, b, r));
                 ShowRow(profile, b, r);
             } else {
                 HideParameters(row);
@@ -524,15 +527,17 @@ void CButtonPages::ShowProfilePage(int profile, bool show)
             title = QRect(168, 267, 92, 18);
         }
         if (name >= 0 && name < static_cast<int>(engine->names.size()))
-            editorTitle->setText(QString::fromStdU16String(engine->names[static_cast<size_t>(name)]));
+            editorTitle->setText(
+                QString::fromStdU16String(engine->names[static_cast<size_t>(name)]));
         else
             editorTitle->clear();
         editorTitle->setGeometry(title);
         editorTitle->setVisible(show);
         const bool enabled = editorArea && editorArea->EditorEnabled();
         sizeDisplay->setText(editorArea ? editorArea->SizeText(mode) : QString());
-        sizeDisplay->setStyleSheet(enabled ? QStringLiteral("color: black; background: transparent;")
-                                           : QStringLiteral("color: rgb(225,225,225); background: transparent;"));
+        sizeDisplay->setStyleSheet(
+            enabled ? QStringLiteral("color: black; background: transparent;")
+                    : QStringLiteral("color: rgb(225,225,225); background: transparent;"));
         sizeDisplay->setVisible(show);
     }
 }
@@ -580,7 +585,8 @@ void CButtonPages::OnChooseFunction(int button)
     RowControls& row = Row(p, button);
     const int chosen = RowAt(family, engine->layoutIndex, button, row.function->currentIndex());
     if (layout && LeftButtonRuleRefuses(engine->editImage, *layout, p, button, chosen)) {
-        row.function->setCurrentIndex(PositionOf(family, engine->layoutIndex, button, kLeftButtonRow));
+        row.function->setCurrentIndex(
+            PositionOf(family, engine->layoutIndex, button, kLeftButtonRow));
         ShowRow(p, button, kLeftButtonRow);
         ShowError(*boxes, MsgNoLButton);
         return;
@@ -638,8 +644,9 @@ void CButtonPages::OnMouseButton(int button)
 {
     const int p = Profile();
     const LayoutDescriptor* layout = CurrentLayout();
-    SetParam(p, button, 0,
-             ButtonBitAt(Row(p, button).mouseButton->currentIndex(), layout && layout->eightButtons));
+    SetParam(
+        p, button, 0,
+        ButtonBitAt(Row(p, button).mouseButton->currentIndex(), layout && layout->eightButtons));
     engine->SetEditChanged(true);
 }
 
@@ -747,7 +754,8 @@ void CButtonPages::OnEdit(int button)
         t.selectedMacro = button;
         const int slot = button - 2;
         if (slot >= 0 && slot < kMacroSlots) {
-            engine->strings.OpenMacro(p, slot, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(slot)]);
+            engine->strings.OpenMacro(
+                p, slot, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(slot)]);
             engine->SetEditMode(1);
         }
         return;

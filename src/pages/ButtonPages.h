@@ -52,8 +52,10 @@ inline constexpr std::array<QRgb, 3> kDescriptionColours = {0xFF7E0A0D, 0xFF0040
 
 // Description texts of the second line.
 inline constexpr std::u16string_view kEmulatedHidText = u"Code: ";
-inline constexpr std::u16string_view kKeepshotMouseText = u"                  Shot:            Speed:";
-inline constexpr std::u16string_view kKeepshotKeyboardText = u"Key:           Shot:            Speed:";
+inline constexpr std::u16string_view kKeepshotMouseText =
+    u"                  Shot:            Speed:";
+inline constexpr std::u16string_view kKeepshotKeyboardText =
+    u"Key:           Shot:            Speed:";
 inline constexpr std::u16string_view kFastWheelText = u" Speed:       ms";
 
 // The macro and script editors of edit modes 1 and 2 take the pages' area; they plug in here.

@@ -146,7 +146,8 @@ QImage LetterButton(int size, const QString& letter, bool selected)
     if (selected)
         Plate(p, r, kAccent, kAccentDark, 3, kAccentDark.darker(130));
     else
-        Plate(p, r, QColor(0xfa, 0xfb, 0xfc), QColor(0xd5, 0xdb, 0xe2), 3, QColor(0x8a, 0x93, 0x9e));
+        Plate(p, r, QColor(0xfa, 0xfb, 0xfc), QColor(0xd5, 0xdb, 0xe2), 3,
+              QColor(0x8a, 0x93, 0x9e));
     Caption(p, r, letter, selected ? Qt::white : kInk, size - 5);
     return image;
 }
@@ -160,7 +161,8 @@ QImage MousePicture(int layout, int lit)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Panel behind the mouse; the mouse is drawn on a 230-pixel-high grid and scaled to fit.
-    Plate(p, QRectF(0, 0, w, h), QColor(0xf7, 0xf8, 0xfa), QColor(0xe3, 0xe7, 0xec), 10, kPanelEdge);
+    Plate(p, QRectF(0, 0, w, h), QColor(0xf7, 0xf8, 0xfa), QColor(0xe3, 0xe7, 0xec), 10,
+          kPanelEdge);
     p.save();
     p.translate(40, 2);
     p.scale(0.72, 0.72);
@@ -260,7 +262,8 @@ QImage MousePicture(int layout, int lit)
     // Brand mark on the palm.
     p.setPen(QColor(0x8a, 0x93, 0x9e));
     p.setFont(Face(10));
-    p.drawText(QRectF(cx - 40, top + bodyH - 46, 80, 14), Qt::AlignCenter, QStringLiteral("CORVANE"));
+    p.drawText(QRectF(cx - 40, top + bodyH - 46, 80, 14), Qt::AlignCenter,
+               QStringLiteral("CORVANE"));
 
     p.restore();
     // The name of the lit button, or a hint when none is lit.
@@ -277,7 +280,8 @@ QImage MousePicture(int layout, int lit)
     return image;
 }
 
-// The channel of a DPI level slider: a groove with one tick per step of the sensor rows drawn on it.
+// The channel of a DPI level slider: a groove with one tick per step of the sensor rows drawn on
+// it.
 QImage SliderChannel(int number)
 {
     int steps = 2;
@@ -338,7 +342,8 @@ void DrawMouseGlyph(QPainter& p, const QRectF& r)
     p.setPen(QPen(kLight, 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, r.width() / 2, r.width() / 2.4);
-    p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.top() + r.height() * 0.4));
+    p.drawLine(QPointF(r.center().x(), r.top()),
+               QPointF(r.center().x(), r.top() + r.height() * 0.4));
 }
 
 void DrawSheetGlyph(QPainter& p, const QRectF& r)
@@ -445,11 +450,14 @@ QImage EditButton(int state) // 0 normal, 1 pointer over, 2 disabled
     if (state == 1)
         Plate(p, r, kAccent.lighter(110), kAccent, 4, kAccentDark);
     else if (state == 2)
-        Plate(p, r, QColor(0xe4, 0xe7, 0xeb), QColor(0xd6, 0xda, 0xdf), 4, QColor(0xbf, 0xc5, 0xcc));
+        Plate(p, r, QColor(0xe4, 0xe7, 0xeb), QColor(0xd6, 0xda, 0xdf), 4,
+              QColor(0xbf, 0xc5, 0xcc));
     else
         Plate(p, r, kPlateTop, kPlateBottom, 4, QColor(0x14, 0x16, 0x1a));
     Caption(p, r, QStringLiteral("EDIT"),
-            state == 2 ? QColor(0xa8, 0xaf, 0xb8) : state == 1 ? QColor(0x1a, 0x12, 0x08) : kLight,
+            state == 2   ? QColor(0xa8, 0xaf, 0xb8)
+            : state == 1 ? QColor(0x1a, 0x12, 0x08)
+                         : kLight,
             11);
     return image;
 }
@@ -472,7 +480,8 @@ QImage StatusPicture(int number)
     p.setPen(QPen(number == pic::NoMouse ? kMutedInk : kLight, 4));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(mouse, 50, 45);
-    p.drawLine(QPointF(mouse.center().x(), mouse.top()), QPointF(mouse.center().x(), mouse.top() + 55));
+    p.drawLine(QPointF(mouse.center().x(), mouse.top()),
+               QPointF(mouse.center().x(), mouse.top() + 55));
     QString title;
     QString line;
     if (number == pic::NoMouse) {
@@ -504,7 +513,8 @@ QImage StatusPicture(int number)
         title = QStringLiteral("The mouse is restarting");
         line = QStringLiteral("The new report rate takes effect when it comes back.");
     }
-    Caption(p, QRectF(260, 70, 250, 60), title, kLight, 20, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    Caption(p, QRectF(260, 70, 250, 60), title, kLight, 20,
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
     Caption(p, QRectF(260, 130, 240, 60), line, QColor(0xb8, 0xc0, 0xc9), 13,
             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     return image;
@@ -516,7 +526,8 @@ QImage ProgressFrame(int frame)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(28, 7, 290, 12);
-    Plate(p, track, QColor(0x15, 0x18, 0x1c), QColor(0x26, 0x2b, 0x32), 6, QColor(0x0e, 0x10, 0x13));
+    Plate(p, track, QColor(0x15, 0x18, 0x1c), QColor(0x26, 0x2b, 0x32), 6,
+          QColor(0x0e, 0x10, 0x13));
     if (frame > 0) {
         QRectF done = track.adjusted(1, 1, -1, -1);
         done.setWidth(done.width() * frame / 24.0);
@@ -558,8 +569,8 @@ QImage Skin()
     p.setBrush(kAccent);
     p.drawRect(QRectF(200, 56, kClientWidth - 400, 2));
     Caption(p, QRectF(200, 6, kClientWidth - 400, 30), QStringLiteral("V A N T O R"), kLight, 22);
-    Caption(p, QRectF(200, 36, kClientWidth - 400, 16), QStringLiteral("gaming mouse configuration"),
-            QColor(0x8a, 0x93, 0x9e), 11);
+    Caption(p, QRectF(200, 36, kClientWidth - 400, 16),
+            QStringLiteral("gaming mouse configuration"), QColor(0x8a, 0x93, 0x9e), 11);
     // The page well.
     Plate(p, QRectF(12, 104, kClientWidth - 24, 442), QColor(0x17, 0x1a, 0x1e),
           QColor(0x22, 0x26, 0x2c), 10, QColor(0x0b, 0x0c, 0x0e));
@@ -582,7 +593,8 @@ QImage PanelPicture(int w, int h, const QString& title)
     p.setRenderHint(QPainter::Antialiasing);
     Plate(p, QRectF(0, 0, w, h), kPanel, QColor(0xe2, 0xe7, 0xec), 8, kPanelEdge);
     if (!title.isEmpty())
-        Caption(p, QRectF(14, 6, w - 28, 22), title, kMutedInk, 12, Qt::AlignLeft | Qt::AlignVCenter);
+        Caption(p, QRectF(14, 6, w - 28, 22), title, kMutedInk, 12,
+                Qt::AlignLeft | Qt::AlignVCenter);
     return image;
 }
 
@@ -595,7 +607,8 @@ QImage ButtonPageBackground()
     static constexpr int kSlotY[6] = {130, 192, 256, 315, 377, 439};
     for (int y : kSlotY) {
         const QRectF card(6, y - 108 + 6, 260, 54);
-        Plate(p, card, QColor(0xfd, 0xfd, 0xfe), QColor(0xf0, 0xf3, 0xf6), 6, QColor(0xd2, 0xd8, 0xdf));
+        Plate(p, card, QColor(0xfd, 0xfd, 0xfe), QColor(0xf0, 0xf3, 0xf6), 6,
+              QColor(0xd2, 0xd8, 0xdf));
     }
     return image;
 }
@@ -608,7 +621,8 @@ QImage SensitivityBackground()
     // Level rows and the report-rate group, as the page places its controls (page at 16, 108).
     for (int i = 0; i < 4; ++i) {
         const QRectF row(14, 84 + 60 * i, 793, 48);
-        Plate(p, row, QColor(0xfb, 0xfc, 0xfd), QColor(0xf0, 0xf3, 0xf6), 6, QColor(0xd2, 0xd8, 0xdf));
+        Plate(p, row, QColor(0xfb, 0xfc, 0xfd), QColor(0xf0, 0xf3, 0xf6), 6,
+              QColor(0xd2, 0xd8, 0xdf));
     }
     Caption(p, QRectF(34, 42, 200, 30), QStringLiteral("Number of DPI levels"), kInk, 13,
             Qt::AlignLeft | Qt::AlignVCenter);
@@ -629,7 +643,8 @@ QImage ProductPicture()
     p.setRenderHint(QPainter::Antialiasing);
     Plate(p, QRectF(0, 0, 176, 44), kPlateTop, kPlateBottom, 8, QColor(0x14, 0x16, 0x1a));
     DrawMouseGlyph(p, QRectF(12, 8, 18, 28));
-    Caption(p, QRectF(40, 4, 130, 22), QStringLiteral("CORVANE"), kLight, 16, Qt::AlignLeft | Qt::AlignVCenter);
+    Caption(p, QRectF(40, 4, 130, 22), QStringLiteral("CORVANE"), kLight, 16,
+            Qt::AlignLeft | Qt::AlignVCenter);
     Caption(p, QRectF(40, 24, 130, 16), QStringLiteral("gaming mouse"), kAccent, 11,
             Qt::AlignLeft | Qt::AlignVCenter);
     return image;
@@ -682,15 +697,21 @@ QHash<int, Painter> MakePainters()
     m[pic::Cancel] = [] { return TextButton(84, 30, QStringLiteral("Cancel"), false); };
     m[pic::Apply] = [] { return TextButton(84, 30, QStringLiteral("Apply"), false); };
     m[pic::Tab0] = [] { return TextButton(150, 32, QStringLiteral("Buttons & Profiles"), false); };
-    m[pic::Tab0Selected] = [] { return TextButton(150, 32, QStringLiteral("Buttons & Profiles"), true); };
+    m[pic::Tab0Selected] = [] {
+        return TextButton(150, 32, QStringLiteral("Buttons & Profiles"), true);
+    };
     m[pic::Tab1] = [] { return TextButton(150, 32, QStringLiteral("Sensitivity"), false); };
     m[pic::Tab1Selected] = [] { return TextButton(150, 32, QStringLiteral("Sensitivity"), true); };
     m[pic::Skin] = Skin;
     for (int f = 0; f < 25; ++f)
         m[pic::FirstProgress + f] = [f] { return ProgressFrame(f); };
     m[pic::SensitivityBackground] = SensitivityBackground;
-    m[pic::SwitchOn] = [] { return OptionButton(190, 30, QStringLiteral("USB Report Rate"), true, false); };
-    m[pic::SwitchOff] = [] { return OptionButton(190, 30, QStringLiteral("USB Report Rate"), false, false); };
+    m[pic::SwitchOn] = [] {
+        return OptionButton(190, 30, QStringLiteral("USB Report Rate"), true, false);
+    };
+    m[pic::SwitchOff] = [] {
+        return OptionButton(190, 30, QStringLiteral("USB Report Rate"), false, false);
+    };
     for (int level = 0; level < 4; ++level)
         for (int selected = 0; selected < 2; ++selected)
             m[pic::FirstLevelButton + 2 * level + selected] = [level, selected] {
@@ -747,15 +768,19 @@ QHash<int, Painter> MakePainters()
         QRgb color;
         const char* letter;
     } kChips[] = {
-        {696, 24, 16, 0xff3f7fbf, "K"}, {697, 24, 16, 0xff3f7fbf, "k"}, {698, 24, 16, 0xff8f5fbf, "M"},
-        {699, 24, 16, 0xff8f5fbf, "m"}, {700, 24, 16, 0xff2f9f6f, "W"}, {702, 24, 16, 0xff2f9f6f, "X"},
-        {703, 24, 16, 0xffbf7f2f, "C"}, {704, 24, 16, 0xff7f868f, "D"}, {705, 24, 16, 0xffbf3f3f, "L"},
-        {706, 24, 16, 0xffbf3f3f, "S"}, {790, 16, 16, 0xffbf7f2f, "P"}, {791, 16, 16, 0xffbf3f3f, "P"},
+        {696, 24, 16, 0xff3f7fbf, "K"}, {697, 24, 16, 0xff3f7fbf, "k"},
+        {698, 24, 16, 0xff8f5fbf, "M"}, {699, 24, 16, 0xff8f5fbf, "m"},
+        {700, 24, 16, 0xff2f9f6f, "W"}, {702, 24, 16, 0xff2f9f6f, "X"},
+        {703, 24, 16, 0xffbf7f2f, "C"}, {704, 24, 16, 0xff7f868f, "D"},
+        {705, 24, 16, 0xffbf3f3f, "L"}, {706, 24, 16, 0xffbf3f3f, "S"},
+        {790, 16, 16, 0xffbf7f2f, "P"}, {791, 16, 16, 0xffbf3f3f, "P"},
         {792, 16, 16, 0xff3f7fbf, "G"}, {793, 16, 16, 0xffbf3f3f, "F"},
     };
     for (const auto& chip : kChips) {
         const auto c = chip;
-        m[c.number] = [c] { return ChipIcon(c.w, c.h, QColor::fromRgb(c.color), QString::fromLatin1(c.letter)); };
+        m[c.number] = [c] {
+            return ChipIcon(c.w, c.h, QColor::fromRgb(c.color), QString::fromLatin1(c.letter));
+        };
     }
     return m;
 }

@@ -14,7 +14,7 @@ inline constexpr int kDialogUnitsWide = 569;
 inline constexpr int kDialogUnitsHigh = 370;
 inline constexpr int kBaseUnitX = 6;
 inline constexpr int kBaseUnitY = 13;
-inline constexpr int kClientWidth = (kDialogUnitsWide * kBaseUnitX * 2 + 4) / 8;  // 853
+inline constexpr int kClientWidth = (kDialogUnitsWide * kBaseUnitX * 2 + 4) / 8;   // 853
 inline constexpr int kClientHeight = (kDialogUnitsHigh * kBaseUnitY * 2 + 8) / 16; // 601
 
 // The transparent key of the skin and of every bitmap button: pure green.

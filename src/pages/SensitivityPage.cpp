@@ -206,7 +206,8 @@ void CSensitivityPage::OnLevelCount(int position)
     const int count = position + 1;
     if (count < 1 || count > 4)
         return;
-    engine->editImage.SetCell(DpiControl, WithLevelCount(engine->editImage.ValueAt(DpiControl), count));
+    engine->editImage.SetCell(DpiControl,
+                              WithLevelCount(engine->editImage.ValueAt(DpiControl), count));
     levelCount = count;
     engine->SetEditChanged(true);
     ShowLevelControls();
@@ -218,7 +219,8 @@ void CSensitivityPage::OnActiveLevel(int level)
 {
     if (level < 0 || level > 3)
         return;
-    engine->editImage.SetCell(DpiControl, WithActiveLevel(engine->editImage.ValueAt(DpiControl), level));
+    engine->editImage.SetCell(DpiControl,
+                              WithActiveLevel(engine->editImage.ValueAt(DpiControl), level));
     SetLevelSelected(activeLevel, false);
     SetLevelSelected(level, true);
     activeLevel = level;
@@ -235,8 +237,9 @@ void CSensitivityPage::OnSliderMoved(int level, int step)
     const int address = DpiLevelAddress(level);
     bool changed = engine->editImage.SetCell(address, CodeAt(*row, step)) == 1;
     if (Family() == kKX52)
-        changed = engine->editImage.SetCell(DpiLevelAuxAddress(level), AuxCodeAt(*row, step)) == 1 ||
-                  changed;
+        changed =
+            engine->editImage.SetCell(DpiLevelAuxAddress(level), AuxCodeAt(*row, step)) == 1 ||
+            changed;
     values[static_cast<size_t>(level)]->setText(QString::number(DpiAt(*row, step)));
     const ImageCell* cell = engine->editImage.Cell(address);
     if (changed || (cell && cell->dirty))
@@ -256,8 +259,9 @@ void CSensitivityPage::OnValueTyped(int level)
     sliders[static_cast<size_t>(level)]->SetPos(step);
     bool changed = engine->editImage.SetCell(DpiLevelAddress(level), CodeAt(*row, step)) == 1;
     if (Family() == kKX52)
-        changed = engine->editImage.SetCell(DpiLevelAuxAddress(level), AuxCodeAt(*row, step)) == 1 ||
-                  changed;
+        changed =
+            engine->editImage.SetCell(DpiLevelAuxAddress(level), AuxCodeAt(*row, step)) == 1 ||
+            changed;
     if (changed)
         engine->SetEditChanged(true);
 }
@@ -276,8 +280,8 @@ void CSensitivityPage::OnReportRate(int position)
 {
     if (position < 0)
         return;
-    engine->editImage.SetCell(ReportRate,
-                              WithRateInterval(engine->editImage.ValueAt(ReportRate), RateCodeAt(position)));
+    engine->editImage.SetCell(
+        ReportRate, WithRateInterval(engine->editImage.ValueAt(ReportRate), RateCodeAt(position)));
     engine->restartPending = 1;
     engine->SetEditChanged(true);
 }

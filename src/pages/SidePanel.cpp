@@ -30,7 +30,8 @@ constexpr std::array<TransferButtonInfo, 6> kTransferButtons = {{
 
 } // namespace
 
-CSidePanel::CSidePanel(QWidget* parent, CMainFrameEngine& engine_) : QObject(parent), engine(&engine_)
+CSidePanel::CSidePanel(QWidget* parent, CMainFrameEngine& engine_)
+    : QObject(parent), engine(&engine_)
 {
     for (int i = 0; i < 6; ++i) {
         const TransferButtonInfo& info = kTransferButtons[static_cast<size_t>(i)];
@@ -69,7 +70,8 @@ CSidePanel::CSidePanel(QWidget* parent, CMainFrameEngine& engine_) : QObject(par
     };
     deleteFile = small(CtlDeleteFile, pic::Delete, pic::DeleteSelected, 24, "Delete the file");
     renameFile = small(CtlRenameFile, pic::Rename, pic::RenameSelected, 58, "Rename the file");
-    chooseFolder = small(CtlChooseFolder, pic::Folder, pic::FolderSelected, 92, "Choose the folder");
+    chooseFolder =
+        small(CtlChooseFolder, pic::Folder, pic::FolderSelected, 92, "Choose the folder");
     back = small(CtlBackToButtons, pic::Back, pic::BackSelected, 376, "Back to the buttons");
     Show(false);
 }
@@ -132,8 +134,8 @@ void CSidePanel::SetProfileButtonSelected(int profile, bool selected)
 {
     if (profile < 1 || profile > 3)
         return;
-    profileButtons[static_cast<size_t>(profile - 1)]->SetPictures(pic::FirstProfileButton +
-                                                                  2 * (profile - 1) + (selected ? 1 : 0));
+    profileButtons[static_cast<size_t>(profile - 1)]->SetPictures(
+        pic::FirstProfileButton + 2 * (profile - 1) + (selected ? 1 : 0));
 }
 
 void CSidePanel::EnableForJob(bool enable, bool withProfileButtons)

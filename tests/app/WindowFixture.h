@@ -37,8 +37,8 @@ protected:
     void Start()
     {
         bus.DeliverPending();
-        window = std::make_unique<CMainFrameDlg>(bus, pauser, kMakerVendorId, lockDir.path(),
-                                                 &timers);
+        window =
+            std::make_unique<CMainFrameDlg>(bus, pauser, kMakerVendorId, lockDir.path(), &timers);
         window->boxHandler = [this](const BoxRequest& box) {
             boxes.push_back(box);
             return boxAnswer;
@@ -59,12 +59,11 @@ protected:
     }
     CMainFrameEngine& Engine() { return window->engine; }
     int Family() { return Engine().editImage.Family(); }
-    template <typename T>
-    T* Get(int control)
+    template <typename T> T* Get(int control) { return qobject_cast<T*>(window->Control(control)); }
+    RowControls& Row(int button)
     {
-        return qobject_cast<T*>(window->Control(control));
+        return window->buttonPages->Row(Engine().transfer.currentProfile, button);
     }
-    RowControls& Row(int button) { return window->buttonPages->Row(Engine().transfer.currentProfile, button); }
     // Picks a catalogue row in a button's function selector as the user would.
     void Choose(int button, int row)
     {
@@ -91,7 +90,10 @@ protected:
         const ImageCell* cell = Engine().editImage.Cell(address);
         return cell && cell->dirty;
     }
-    int Code(int button) { return FunctionCodeAddress(Family(), Engine().transfer.currentProfile, button); }
+    int Code(int button)
+    {
+        return FunctionCodeAddress(Family(), Engine().transfer.currentProfile, button);
+    }
     int Param(int button, int k)
     {
         return FunctionParamAddress(Family(), Engine().transfer.currentProfile, button, k);

@@ -6,8 +6,8 @@
 #include "model/FunctionCodec.h"
 #include "model/SensorTable.h"
 
-#include <QListWidget>
 #include "pages/Pictures.h"
+#include <QListWidget>
 
 #include <QLabel>
 #include <QLockFile>
@@ -46,7 +46,8 @@ TEST_F(WindowTest, FirstLoadShowsTheAssignmentPageOfTheCurrentProfile)
     EXPECT_FALSE(window->Control(CtlApply)->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantor"));
     EXPECT_EQ(window->size(), QSize(kClientWidth, kClientHeight));
-    EXPECT_EQ(window->Control(CtlPageTab0)->toolTip(), QStringLiteral("Gamer Mouse Profiles Management"));
+    EXPECT_EQ(window->Control(CtlPageTab0)->toolTip(),
+              QStringLiteral("Gamer Mouse Profiles Management"));
     EXPECT_EQ(window->Control(CtlPageTab1)->toolTip(), QStringLiteral("Sensitivity Adjusment"));
     // Layout 0 shows buttons 1..6 in the six slots, each selector holding the stored function.
     const LayoutDescriptor& layout = kLayouts[0];
@@ -56,7 +57,8 @@ TEST_F(WindowTest, FirstLoadShowsTheAssignmentPageOfTheCurrentProfile)
         EXPECT_EQ(Visible(row.function), layout.present[static_cast<size_t>(b)] != 0) << b;
         if (!layout.present[static_cast<size_t>(b)])
             continue;
-        EXPECT_EQ(row.function->pos(), QPoint(kSlotX + 70, kSlotFirstLineY[static_cast<size_t>(slot)] + 9));
+        EXPECT_EQ(row.function->pos(),
+                  QPoint(kSlotX + 70, kSlotFirstLineY[static_cast<size_t>(slot)] + 9));
         EXPECT_EQ(row.label->text(), QString::fromStdU16String(std::u16string(ButtonLabel(0, b))));
         const int stored = DecodeFunction(Family(), Value(Code(b)), Value(Param(b, 0)));
         EXPECT_EQ(row.function->currentIndex(), PositionOf(Family(), 0, b, stored)) << b;
@@ -242,8 +244,8 @@ TEST_F(WindowTest, ShotsAndWheelSpeedFieldsClampTheirNumbers)
     ASSERT_TRUE(Visible(Row(5).speed));
     EXPECT_EQ(Row(5).description->text(), QStringLiteral(" Speed:       ms"));
     for (const Case& c : cases) {
-        for (auto [field, address] : {std::pair{Row(3).shots, Param(3, 1)},
-                                      std::pair{Row(5).speed, Param(5, 0)}}) {
+        for (auto [field, address] :
+             {std::pair{Row(3).shots, Param(3, 1)}, std::pair{Row(5).speed, Param(5, 0)}}) {
             Engine().editImage.SetCell(address, 77);
             // Pasted as a whole: typed key by key, "0x10" would pass through "0" first.
             field->setText(QString::fromLatin1(c.typed));
@@ -274,7 +276,8 @@ TEST_F(WindowTest, MacroAndScriptRowsOpenTheirEditorsAndComeBack)
     EXPECT_FALSE(Visible(window->sidePanel->profileButtons[0]));
     EXPECT_TRUE(Visible(window->sidePanel->back));
     EXPECT_TRUE(Visible(window->sidePanel->macroFiles));
-    EXPECT_EQ(window->buttonPages->editorTitle->text(), QStringLiteral("      Macro: Profile#1, Button-4"));
+    EXPECT_EQ(window->buttonPages->editorTitle->text(),
+              QStringLiteral("      Macro: Profile#1, Button-4"));
 
     QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
     EXPECT_EQ(Engine().editMode, 0);
@@ -308,7 +311,8 @@ TEST_F(WindowTest, FocusOnASelectorHighlightsItsButton)
     Row(2).function->setFocus();
     QApplication::processEvents();
     if (Row(2).function->hasFocus()) {
-        EXPECT_EQ(window->buttonPages->highlight->PictureNumber(), kLayouts[0].highlightPictures[2]);
+        EXPECT_EQ(window->buttonPages->highlight->PictureNumber(),
+                  kLayouts[0].highlightPictures[2]);
     }
 }
 

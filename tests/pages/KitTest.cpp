@@ -103,10 +103,19 @@ TEST(Pictures, AllGreenShowsNothingAndTheSkinShapeLeavesItsCorners)
 // Every picture number the pages name resolves, and the states of each pair differ.
 TEST(Pictures, EveryNamedPictureIsDrawnAndStatesDiffer)
 {
-    std::vector<int> numbers = {pic::Icon, pic::NoMouse, pic::Loading, pic::Restart, pic::Skin,
-                                pic::ProductPicture, pic::ClearKeys, pic::PlusButton,
-                                pic::ThumbNormal, pic::ThumbActive, pic::SensitivityBackground,
-                                pic::ButtonPageBackground, pic::EditorBackground};
+    std::vector<int> numbers = {pic::Icon,
+                                pic::NoMouse,
+                                pic::Loading,
+                                pic::Restart,
+                                pic::Skin,
+                                pic::ProductPicture,
+                                pic::ClearKeys,
+                                pic::PlusButton,
+                                pic::ThumbNormal,
+                                pic::ThumbActive,
+                                pic::SensitivityBackground,
+                                pic::ButtonPageBackground,
+                                pic::EditorBackground};
     for (int n = 0; n < 25; ++n)
         numbers.push_back(pic::FirstProgress + n);
     for (const LayoutDescriptor& layout : kLayouts) {
@@ -123,10 +132,14 @@ TEST(Pictures, EveryNamedPictureIsDrawnAndStatesDiffer)
         EXPECT_FALSE(PictureImage(n).isNull()) << n;
     }
     const std::pair<int, int> pairs[] = {
-        {pic::Tab0, pic::Tab0Selected},       {pic::Tab1, pic::Tab1Selected},
-        {pic::SwitchOff, pic::SwitchOn},      {pic::Edit, pic::EditHover},
-        {pic::Edit, pic::EditDisabled},       {pic::Fast, pic::FastSelected},
-        {pic::Medium, pic::MediumSelected},   {pic::Slow, pic::SlowSelected},
+        {pic::Tab0, pic::Tab0Selected},
+        {pic::Tab1, pic::Tab1Selected},
+        {pic::SwitchOff, pic::SwitchOn},
+        {pic::Edit, pic::EditHover},
+        {pic::Edit, pic::EditDisabled},
+        {pic::Fast, pic::FastSelected},
+        {pic::Medium, pic::MediumSelected},
+        {pic::Slow, pic::SlowSelected},
         {pic::FirstLevelButton, pic::FirstLevelButton + 1},
         {pic::FirstProfileButton, pic::FirstProfileButton + 1},
         {kLayouts[0].highlightPictures[11], kLayouts[0].highlightPictures[1]},
