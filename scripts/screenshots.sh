@@ -24,3 +24,4 @@ shot buttons-layout2 0705:0801 buttons
 shot sensitivity 0703 sensitivity
 shot no-mouse none nomouse
 shot restart 0603 restart
+shot busy 0603 busy

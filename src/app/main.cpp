@@ -8,6 +8,7 @@
 #include "device/platform/HidapiBackend.h"
 #include "device/platform/Pauser.h"
 #include "device/platform/SimulatedHidBus.h"
+#include "pages/ButtonPages.h"
 #include "pages/SensitivityPage.h"
 
 #include <QApplication>
@@ -85,6 +86,13 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     save();
                     return;
                 }
+                if (scene == QLatin1String("busy")) {
+                    // A load of the profile is running: the page waits, its controls are off.
+                    window.engine.OnTransferButton(1733);
+                    window.buttonPages->OnHighlight(3);
+                    save();
+                    return;
+                }
                 window.SwitchPage(1);
                 if (scene == QLatin1String("sensitivity")) {
                     save();
@@ -135,9 +143,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("screenshot"),
                       QStringLiteral("Save the window to FILE once SCENE is reached, then quit."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("scene"),
-                      QStringLiteral("Screenshot scene: buttons, sensitivity, nomouse, restart."),
-                      QStringLiteral("SCENE"), QStringLiteral("buttons")});
+    parser.addOption(
+        {QStringLiteral("scene"),
+         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart."),
+         QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),
          QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
