@@ -2,6 +2,7 @@
 
 #include "pages/Pictures.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,7 +57,11 @@ QImage ActionButton(int w, const QString& text, bool over)
     else
         Plate(p, r, kPlateTop, kPlateBottom, QColor(0x14, 0x16, 0x1a));
     p.setPen(over ? QColor(0x1a, 0x12, 0x08) : kLight);
-    p.setFont(CaptionFont(10));
+    // The caption shrinks until it fits the plate ("Move Down" on a narrow button).
+    int pixels = 11;
+    while (pixels > 7 && QFontMetrics(CaptionFont(pixels)).horizontalAdvance(text) > w - 6)
+        --pixels;
+    p.setFont(CaptionFont(pixels));
     p.drawText(r, Qt::AlignCenter, text);
     return image;
 }
