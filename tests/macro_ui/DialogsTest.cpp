@@ -16,7 +16,7 @@ namespace vantor::test {
 namespace {
 
 // A macro list with a 12 ms tick; `current` is the row the dialogs edit.
-struct DialogFixture : AppHolder, ::testing::Test
+struct DialogFixture : ::testing::Test
 {
     DialogFixture()
     {

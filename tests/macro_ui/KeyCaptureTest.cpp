@@ -111,7 +111,6 @@ TEST_F(ComboFixture, TabAndEnterReachTheFieldInsteadOfMovingTheFocus)
 
 TEST(KeyTranslation, EventsWithoutAScanCodeFallBackToTheKeyName)
 {
-    AppHolder app;
     struct Row
     {
         const char* name;

@@ -22,20 +22,6 @@
 
 namespace vantor::test {
 
-// The one application object of the test program, made before the first widget.
-struct AppHolder
-{
-    AppHolder()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_macro_ui";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
-};
-
 // A clock the test moves by hand.
 class CFakeClock : public CClock
 {
@@ -88,7 +74,7 @@ inline void ReleaseKey(QWidget* target, Qt::Key key, int xkbCode)
 
 // An engine on a simulated bus with a loaded KX41 mouse, its library in a temporary folder and
 // a window widget for the pages.
-struct UiFixture : AppHolder
+struct UiFixture
 {
     UiFixture() : settings(dir.path() + "/settings.ini", QSettings::IniFormat) {}
 
