@@ -358,11 +358,18 @@ int CMainFrameEngine::BuildPhase2(JobKind kind)
     }
 }
 
+// A profile upload starts from an empty transfer image. A macro or script upload keeps the
+// image's values but forgets what it knew of the mouse, so that every byte the file stores is
+// sent, even where an earlier download left the same value in the image.
 int CMainFrameEngine::PrepareUpload(JobKind kind)
 {
-    if (kind == JobKind::UploadProfile)
+    if (kind == JobKind::UploadProfile) {
         for (ImageCell& cell : transferImage.cells)
             cell = ImageCell{};
+    } else if (kind == JobKind::UploadMacro || kind == JobKind::UploadScript) {
+        for (ImageCell& cell : transferImage.cells)
+            cell.loaded = cell.dirty = 0;
+    }
     return PrepareUploadFile(kind);
 }
 
@@ -763,6 +770,12 @@ void CMainFrameEngine::OnTransferButton(int control)
         break;
     case 1734:
         StartJob(kByMode[1][mode]);
+        break;
+    case 1735:
+        LoadFromLibrary();
+        break;
+    case 1736:
+        SaveToLibrary();
         break;
     case 1737:
         StartJob(kLibraryJobs[0][mode]);

@@ -175,3 +175,57 @@ TEST(LibraryOperations, ScriptSaveAndLoadBack)
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+TEST(LibraryOperations, AMacroDownloadedAndUploadedAgainRestoresTheMouse)
+{
+    LibraryFixture f;
+    f.engine.SetEditMode(1);
+    const int p = f.engine.transfer.currentProfile;
+    int slot = 0;
+    while (slot < 5 && f.mouse->ByteAt(MacroBlockAddress(kKX41, p, slot)) == 0)
+        ++slot;
+    f.engine.transfer.selectedMacro = 2 + slot;
+    const int block = MacroBlockAddress(kKX41, p, slot);
+    const int length = f.mouse->ByteAt(block);
+    ASSERT_GT(length, 0);
+    ASSERT_LE(length, 124);
+    const std::vector<uint8_t> original(f.mouse->Memory().begin() + block,
+                                        f.mouse->Memory().begin() + block + 3 + length);
+    f.dialogs.name = "m.mac";
+    f.engine.OnTransferButton(1737);
+    f.timers.RunAll();
+    ASSERT_TRUE(QFile::exists(f.engine.folders.macroLibPath + "/m.mac"));
+
+    // The mouse's macro changes behind the window's back; the same file goes up again.
+    for (int i = 3; i < 3 + length; ++i)
+        f.mouse->Memory()[static_cast<size_t>(block + i)] ^= 0xFF;
+    QString entry;
+    ASSERT_EQ(MacroEntryCheck(f.engine.folders.macroLibPath, "m.mac", entry), 1);
+    f.engine.macroSelection = {0, entry};
+    f.engine.OnTransferButton(1738);
+    f.timers.RunAll();
+    EXPECT_TRUE(f.view.boxes.shown.empty());
+    EXPECT_EQ(std::vector<uint8_t>(f.mouse->Memory().begin() + block,
+                                   f.mouse->Memory().begin() + block + 3 + length),
+              original);
+}
+
+TEST(LibraryOperations, TheLibraryButtonsLoadAndSave)
+{
+    LibraryFixture f;
+    f.dialogs.name = "b.pf0";
+    f.dialogs.gameClass = 0;
+    f.engine.OnTransferButton(1736);
+    EXPECT_TRUE(QFile::exists(f.engine.folders.profileLibPath + "/b.pf0"));
+    f.SelectProfileFile("b", 0);
+    const int refreshes = f.view.refreshes;
+    f.engine.OnTransferButton(1735);
+    EXPECT_EQ(f.view.refreshes, refreshes + 1);
+    EXPECT_TRUE(f.view.boxes.shown.empty());
+}
+
+} // namespace
+} // namespace vantor
