@@ -1,9 +1,12 @@
 #include "app/MainFrameDlg.h"
 
 #include "app/ChoiceDialog.h"
+#include "macro/ui/KeyInput.h"
+#include "macro/ui/StringPage.h"
 #include "model/FunctionCatalogue.h"
 #include "pages/ButtonPages.h"
 #include "pages/ControlKit.h"
+#include "pages/LibraryView.h"
 #include "pages/Pictures.h"
 #include "pages/SensitivityPage.h"
 #include "pages/SidePanel.h"
@@ -109,6 +112,12 @@ void CMainFrameDlg::BuildFrame()
     statusHint->hide();
 }
 
+void CMainFrameDlg::SetLibrary(QSettings* settings, const QString& documents)
+{
+    librarySettings = settings;
+    documentsFolder = documents;
+}
+
 void CMainFrameDlg::Initialise()
 {
     // Pictures of the three layouts' button pages and the status pictures, drawn up front so the
@@ -122,8 +131,20 @@ void CMainFrameDlg::Initialise()
     setMask(RegionOfNonGreen(skin));
     hiddenButton->hide();
     sidePanel = new CSidePanel(this, engine);
-    buttonPages = new CButtonPages(this, engine, *this);
+    buttonPages = new CButtonPages(
+        this, engine, *this,
+        [](QWidget* parent, int control, CKeyInWnd& keys, int profile, int button) -> QWidget* {
+            return new CKeyComboInput(parent, control, keys, profile - 1, button);
+        });
+    // The macro and script editors share the place of the button rows.
+    stringEditors = new CStringEditors(this, engine, *this);
+    stringEditors->Move(487, 115);
+    buttonPages->SetEditorArea(stringEditors);
     sensitivityPage = new CSensitivityPage(this, engine);
+    if (librarySettings) {
+        libraryView = new CLibraryView(this, engine, *this, *sidePanel, librarySettings);
+        engine.SetLibrary(librarySettings, libraryView, documentsFolder);
+    }
     connect(sidePanel->back, &QAbstractButton::clicked, buttonPages,
             [this] { buttonPages->OnBack(); });
     // The status picture lies over the pages; the frame controls over everything.
@@ -316,10 +337,13 @@ void CMainFrameDlg::RebuildPages()
     sidePanel->RefreshProfileButtons();
     buttonPages->FillSelectors();
     sensitivityPage->LoadSensitivityPage();
+    if (libraryView)
+        libraryView->RefreshAfterConnection();
 }
 
 void CMainFrameDlg::RefreshPages()
 {
+    stringEditors->Refresh();
     if (engine.currentPage != 0)
         return;
     if (engine.editMode == 0)
@@ -361,6 +385,12 @@ void CMainFrameDlg::JobEnded(JobKind kind, bool succeeded)
 {
     if (onJobEnded)
         onJobEnded(kind, succeeded);
+}
+
+void CMainFrameDlg::LibraryFileSaved(const SavedLibraryFile& saved)
+{
+    if (libraryView)
+        libraryView->FileSaved(saved);
 }
 
 // ---- Frame handlers ----

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class QSettings;
 
 namespace vantor {
 
@@ -22,7 +23,9 @@ class CHoverButton;
 class CPauser;
 class CPictureLabel;
 class CSensitivityPage;
+class CLibraryView;
 class CSidePanel;
+class CStringEditors;
 
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
@@ -49,6 +52,9 @@ public:
                   const QString& lockFolder = {}, CJobTimers* timers = nullptr);
     ~CMainFrameDlg() override;
 
+    // The library's settings key and the folder its default folders are made in; without them
+    // the library is not used. Set before Initialise.
+    void SetLibrary(QSettings* settings, const QString& documentsFolder);
     // Builds the pages, puts them into their start state, connects and registers for hot-plug.
     void Initialise();
 
@@ -74,6 +80,7 @@ public:
     void SetProfileButtonSelected(int profile, bool selected) override;
     void UpdateLibraryView() override;
     void JobEnded(JobKind kind, bool succeeded) override;
+    void LibraryFileSaved(const SavedLibraryFile& saved) override;
 
     // The page tabs 1093 and 1094.
     void SwitchPage(int page);
@@ -93,6 +100,8 @@ public:
     CButtonPages* buttonPages = nullptr;
     CSensitivityPage* sensitivityPage = nullptr;
     CSidePanel* sidePanel = nullptr;
+    CStringEditors* stringEditors = nullptr;
+    CLibraryView* libraryView = nullptr;
 
     // Answers message boxes and the mouse choice instead of the user (tests, the screenshot tool).
     std::function<int(const BoxRequest&)> boxHandler;
@@ -124,6 +133,8 @@ private:
     CPictureLabel* statusPicture = nullptr;
     QLabel* statusHint = nullptr;
     QProgressBar* progressBar = nullptr;
+    QSettings* librarySettings = nullptr;
+    QString documentsFolder;
     QPoint dragStart;
     bool dragging = false;
     bool closeAccepted = false;

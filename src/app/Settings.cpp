@@ -4,17 +4,6 @@
 
 namespace vantor {
 
-std::unique_ptr<QSettings> OpenHalvardSettings()
-{
-#ifdef _WIN32
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Halvard"),
-                                       QSettings::NativeFormat);
-#else
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Halvard"));
-#endif
-}
-
 uint16_t VendorIdSetting(const QSettings& settings)
 {
     const QVariant value = settings.value(QStringLiteral("Vendor Id"));

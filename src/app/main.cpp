@@ -2,6 +2,7 @@
 #include "app/LoggingBackend.h"
 #include "app/MainFrameDlg.h"
 #include "app/Settings.h"
+#include "library/LibraryFolders.h"
 #include "app/SimulatorPanel.h"
 #include "app/VantorApp.h"
 #include "device/SimulatedFactory.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 
-    const auto settings = OpenHalvardSettings();
+    const auto settings = OpenLibrarySettings();
     const uint16_t vendorId = VendorIdSetting(*settings);
 
     CSleepPauser pauser;
@@ -189,6 +190,7 @@ int main(int argc, char** argv)
     CVantorApp vantor(backend, pauser, vendorId);
     const int result = vantor.Run(
         [&](CMainFrameDlg& window) {
+            window.SetLibrary(settings.get(), UserDocumentsFolder());
             if (!simulate)
                 window.accessHint = [&device, vendorId] {
                     return AccessHint(*device, vendorId, NodeAccessible);

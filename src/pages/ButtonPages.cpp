@@ -80,7 +80,8 @@ bool LeftButtonRuleRefuses(const CIcKX41Vx& image, const LayoutDescriptor& layou
     return true;
 }
 
-CButtonPages::CButtonPages(QWidget* parent, CMainFrameEngine& engine_, CMessageBoxes& boxes_)
+CButtonPages::CButtonPages(QWidget* parent, CMainFrameEngine& engine_, CMessageBoxes& boxes_,
+                           const KeyFieldFactory& keyFields)
     : QObject(parent), engine(&engine_), boxes(&boxes_)
 {
     background = new CPictureLabel(parent, CtlButtonPageBackground);
@@ -107,7 +108,7 @@ CButtonPages::CButtonPages(QWidget* parent, CMainFrameEngine& engine_, CMessageB
     keys.Attach(engine->editImage, *this);
     for (int p = 1; p <= 3; ++p)
         for (int b = 0; b < kButtonsPerProfile; ++b)
-            BuildRow(parent, p, b);
+            BuildRow(parent, p, b, keyFields);
     HideAll();
 }
 
@@ -116,6 +117,25 @@ RowControls& CButtonPages::Row(int profile, int button)
     const int p = std::clamp(profile, 1, 3) - 1;
     const int b = std::clamp(button, 0, kButtonsPerProfile - 1);
     return rows[static_cast<size_t>(p)][static_cast<size_t>(b)];
+}
+
+// The key fields count profiles from 0.
+void CButtonPages::RedrawKeyField(int profile, int button)
+{
+    QWidget* field = Row(profile, button).keyCapture;
+    auto* text = qobject_cast<QLabel*>(field);
+    if (!text) {
+        field->update();
+        return;
+    }
+    const Rgb c = keys.TextColor(profile - 1, button);
+    text->setText(QString::fromStdU16String(keys.DisplayText(profile - 1, button)));
+    text->setStyleSheet(QStringLiteral("background: white; border: 1px solid #8a939e;"
+                                       " border-radius: 3px; padding-left: 4px;"
+                                       " color: rgb(%1,%2,%3);")
+                            .arg(c.red)
+                            .arg(c.green)
+                            .arg(c.blue));
 }
 
 int CButtonPages::Family() const
@@ -133,7 +153,8 @@ const LayoutDescriptor* CButtonPages::CurrentLayout() const
     return Layout(engine->layoutIndex);
 }
 
-void CButtonPages::BuildRow(QWidget* parent, int profile, int button)
+void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
+                            const KeyFieldFactory& keyFields)
 {
     const size_t pi = static_cast<size_t>(profile - 1);
     RowControls& row = Row(profile, button);
@@ -181,12 +202,18 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button)
     }
     row.plus = new CBitmapButton(parent, kPlusButtonBase + 10 * (profile - 1) + button);
     row.plus->SetPictures(pic::PlusButton);
-    row.keyCapture = new QLabel(parent);
-    row.keyCapture->setObjectName(QStringLiteral("keyin-%1-%2").arg(profile).arg(button));
+    const int keyControl = kKeyFieldBase[pi] + button;
+    if (keyFields)
+        row.keyCapture = keyFields(parent, keyControl, keys, profile, button);
+    if (!row.keyCapture) {
+        auto* text = new QLabel(parent);
+        text->setStyleSheet(QStringLiteral(
+            "background: white; border: 1px solid #8a939e; border-radius: 3px; padding-left: 4px;"));
+        text->setObjectName(QStringLiteral("keyin-%1-%2").arg(profile).arg(button));
+        row.keyCapture = text;
+    }
     row.keyCapture->resize(230, 22);
     row.keyCapture->setFont(pageFont);
-    row.keyCapture->setStyleSheet(QStringLiteral(
-        "background: white; border: 1px solid #8a939e; border-radius: 3px; padding-left: 4px;"));
     row.label = new QLabel(parent);
     row.label->setObjectName(QStringLiteral("label-%1-%2").arg(profile).arg(button));
     row.label->setFont(pageFont);
@@ -325,17 +352,8 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
     std::u16string_view text = kBlankDescription;
     switch (functionRow) {
     case kKeyboardRow:
-        keys.Show(profile, button);
-        row.keyCapture->setText(QString::fromStdU16String(keys.DisplayText(profile, button)));
-        {
-            const Rgb c = keys.TextColor(profile, button);
-            row.keyCapture->setStyleSheet(
-                QStringLiteral("background: white; border: 1px solid #8a939e; border-radius: 3px;"
-                               " padding-left: 4px; color: rgb(%1,%2,%3);")
-                    .arg(c.red)
-                    .arg(c.green)
-                    .arg(c.blue));
-        }
+        keys.Show(profile - 1, button);
+        RedrawKeyField(profile, button);
         row.keyCapture->show();
         row.clearKeys->show();
         break;
@@ -733,12 +751,11 @@ void CButtonPages::OnSpeed(int button, int k)
 void CButtonPages::OnClearKeys(int button)
 {
     const int p = Profile();
-    keys.ClearField(p, button, 1);
+    keys.ClearField(p - 1, button, 1);
     for (int k = 0; k < kParamsPerButton; ++k)
         SetParam(p, button, k, 0);
-    RowControls& row = Row(p, button);
-    row.keyCapture->setText(QString::fromStdU16String(keys.DisplayText(p, button)));
-    row.keyCapture->setFocus();
+    RedrawKeyField(p, button);
+    Row(p, button).keyCapture->setFocus();
     engine->SetEditChanged(true);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -89,7 +90,7 @@ struct RowControls
     CBitmapButton* edit = nullptr;
     std::array<CBitmapButton*, 3> speedButtons{};
     CBitmapButton* plus = nullptr;
-    QLabel* keyCapture = nullptr; // stands in for the capture window; the capture logic is `keys`
+    QWidget* keyCapture = nullptr; // the key-combination field; its capture logic is `keys`
     QLabel* label = nullptr;
     QLabel* description = nullptr;
     int slot = -1;
@@ -102,7 +103,14 @@ class CButtonPages : public QObject, public CEditChangeSink
 {
     Q_OBJECT
 public:
-    CButtonPages(QWidget* parent, CMainFrameEngine& engine, CMessageBoxes& boxes);
+    // Makes the key-combination field of (profile 1..3, button) over `keys`; the window supplies
+    // the capture widget, a plain text field stands in without one.
+    using KeyFieldFactory =
+        std::function<QWidget*(QWidget* parent, int control, CKeyInWnd& keys, int profile,
+                               int button)>;
+
+    CButtonPages(QWidget* parent, CMainFrameEngine& engine, CMessageBoxes& boxes,
+                 const KeyFieldFactory& keyFields = {});
 
     void SetEditorArea(CStringEditorArea* area) { editorArea = area; }
 
@@ -147,7 +155,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildRow(QWidget* parent, int profile, int button);
+    void BuildRow(QWidget* parent, int profile, int button, const KeyFieldFactory& keyFields);
+    // Shows what the key field of (profile, button) holds now.
+    void RedrawKeyField(int profile, int button);
     void HideParameters(RowControls& row);
     void SetDescription(int profile, int button, std::u16string_view text);
     int StoredRow(int profile, int button) const;

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,7 @@ protected:
             choices = lines;
             return chosen;
         };
+        window->SetLibrary(&librarySettings, libraryDir.path());
         window->Initialise();
         window->show();
         Settle();
@@ -113,6 +115,8 @@ protected:
     }
 
     QTemporaryDir lockDir;
+    QTemporaryDir libraryDir;
+    QSettings librarySettings{libraryDir.path() + "/settings.ini", QSettings::IniFormat};
     CRecordingPauser pauser;
     CSimulatedHidBus bus{&pauser};
     CManualJobTimers timers;
