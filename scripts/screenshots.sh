@@ -25,3 +25,5 @@ shot sensitivity 0703 sensitivity
 shot no-mouse none nomouse
 shot restart 0603 restart
 shot busy 0603 busy
+shot macro 0603 macro
+shot script 0603 script

@@ -2,13 +2,14 @@
 #include "app/LoggingBackend.h"
 #include "app/MainFrameDlg.h"
 #include "app/Settings.h"
-#include "library/LibraryFolders.h"
 #include "app/SimulatorPanel.h"
 #include "app/VantorApp.h"
 #include "device/SimulatedFactory.h"
 #include "device/platform/HidapiBackend.h"
 #include "device/platform/Pauser.h"
 #include "device/platform/SimulatedHidBus.h"
+#include "library/LibraryFolders.h"
+#include "model/AddressMap.h"
 #include "pages/ButtonPages.h"
 #include "pages/SensitivityPage.h"
 
@@ -69,7 +70,8 @@ QImage WindowShot(QWidget& window)
     return out;
 }
 
-// Drives the window to one scene and saves it: "buttons", "sensitivity", "nomouse", "restart".
+// Drives the window to one scene and saves it: "buttons", "busy", "macro", "script",
+// "sensitivity", "nomouse", "restart".
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene)
 {
     auto save = [&window, file] {
@@ -85,6 +87,23 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
             QTimer::singleShot(100, &window, [&window, save, scene] {
                 if (scene == QLatin1String("buttons")) {
                     save();
+                    return;
+                }
+                if (scene == QLatin1String("macro") || scene == QLatin1String("script")) {
+                    // The editor of the first button that runs a macro (a script).
+                    const bool macro = scene == QLatin1String("macro");
+                    CMainFrameEngine& engine = window.engine;
+                    const int family = engine.editImage.Family();
+                    for (int b = 0; b < kButtonsPerProfile; ++b) {
+                        const int code = engine.editImage.ValueAt(
+                            FunctionCodeAddress(family, engine.transfer.currentProfile, b));
+                        if (macro ? code == 6 : (code >= 7 && code <= 14)) {
+                            window.buttonPages->OnEdit(b);
+                            break;
+                        }
+                    }
+                    // A script the image lacks is loaded first.
+                    QTimer::singleShot(1500, &window, save);
                     return;
                 }
                 if (scene == QLatin1String("busy")) {

@@ -102,17 +102,17 @@ void FillThreeProfileMemory(std::vector<uint8_t>& memory, int family)
         Put(memory, DpiControl, {0x41, 1, 2, 4, 7, 0x41, 4});
     }
     const FactoryProfile office = {{{0, {0, 0, 0, 0}},
-                                    {0, {0, 0, 0, 0}},
-                                    {0, {0, 0, 0, 0}},
+                                    {1, {2, 0, 0, 0}}, // R-Button
+                                    {1, {4, 0, 0, 0}}, // M-Button
                                     {6, {0, 0, 0, 0}}, // Button-4: its own macro
                                     {7, {0, 0, 0, 0}}, // Button-5: script 1
-                                    {0, {0, 0, 0, 0}},
-                                    {0, {0, 0, 0, 0}},
+                                    {17, {0, 0, 0, 0}}, // DPI (+)
+                                    {18, {0, 0, 0, 0}}, // DPI (-)
                                     {0, {0, 0, 0, 0}},
                                     {0, {0, 0, 0, 0}},
                                     {0, {0, 0, 0, 0}}}};
     const FactoryProfile shooter = {{{0, {0, 0, 0, 0}},
-                                     {0, {0, 0, 0, 0}},
+                                     {1, {2, 0, 0, 0}},       // R-Button
                                      {6, {0, 0, 0, 0}},       // M: its own macro
                                      {2, {0x01, 0x06, 0, 0}}, // Ctrl+C
                                      {2, {0, 0x2C, 0, 0}},    // Space
@@ -122,7 +122,7 @@ void FillThreeProfileMemory(std::vector<uint8_t>& memory, int family)
                                      {0, {0, 0, 0, 0}},
                                      {0, {0, 0, 0, 0}}}};
     const FactoryProfile media = {{{0, {0, 0, 0, 0}},
-                                   {0, {0, 0, 0, 0}},
+                                   {1, {2, 0, 0, 0}},       // R-Button
                                    {3, {0xE9, 0x00, 0, 0}}, // Volume Up
                                    {8, {0, 0, 0, 0}},       // script 2
                                    {8, {0, 0, 0, 0}},       // script 2 again

@@ -11,9 +11,10 @@ namespace {
 
 // Folder creation ignores every error: an existing folder is the normal case, and a folder that
 // could not be made is reported by the scan that tries to list it.
+// Creates the folder, and the documents folder above it where a new account has none yet.
 void MakeFolder(const QString& path)
 {
-    QDir().mkdir(path);
+    QDir().mkpath(path);
 }
 
 // The default folder of one library below the home: home, "Library", then `leaf`, each created.
