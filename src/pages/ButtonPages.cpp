@@ -556,7 +556,8 @@ void CButtonPages::ShowProfilePage(int profile, bool show)
         sizeDisplay->setStyleSheet(
             enabled ? QStringLiteral("color: black; background: transparent;")
                     : QStringLiteral("color: rgb(225,225,225); background: transparent;"));
-        sizeDisplay->setVisible(show);
+        // An editor that draws its own size bar and text replaces this one.
+        sizeDisplay->setVisible(show && !editorArea);
     }
 }
 

@@ -768,11 +768,13 @@ QHash<int, Painter> MakePainters()
         QRgb color;
         const char* letter;
     } kChips[] = {
+        // key down and up, wheel down and up, button down and up, delay, consumer, motion,
+        // control
         {696, 24, 16, 0xff3f7fbf, "K"}, {697, 24, 16, 0xff3f7fbf, "k"},
-        {698, 24, 16, 0xff8f5fbf, "M"}, {699, 24, 16, 0xff8f5fbf, "m"},
-        {700, 24, 16, 0xff2f9f6f, "W"}, {702, 24, 16, 0xff2f9f6f, "X"},
-        {703, 24, 16, 0xffbf7f2f, "C"}, {704, 24, 16, 0xff7f868f, "D"},
-        {705, 24, 16, 0xffbf3f3f, "L"}, {706, 24, 16, 0xffbf3f3f, "S"},
+        {698, 24, 16, 0xff2f9f6f, "W"}, {699, 24, 16, 0xff2f9f6f, "w"},
+        {700, 24, 16, 0xff8f5fbf, "B"}, {702, 24, 16, 0xff8f5fbf, "b"},
+        {703, 24, 16, 0xff7f868f, "D"}, {704, 24, 16, 0xffbf7f2f, "C"},
+        {705, 24, 16, 0xffbf3f3f, "M"}, {706, 24, 16, 0xffbf3f3f, "S"},
         {790, 16, 16, 0xffbf7f2f, "P"}, {791, 16, 16, 0xffbf3f3f, "P"},
         {792, 16, 16, 0xff3f7fbf, "G"}, {793, 16, 16, 0xffbf3f3f, "F"},
     };
