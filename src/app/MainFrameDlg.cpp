@@ -63,6 +63,9 @@ CMainFrameDlg::~CMainFrameDlg()
         instanceMutex->unlock();
     instanceMutex.reset();
     engine.table.UnRegisterNotify();
+    // The pages hold on to the engine's command lists: they go before the engine does.
+    while (!children().isEmpty())
+        delete children().constFirst();
 }
 
 void CMainFrameDlg::BuildFrame()
