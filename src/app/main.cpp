@@ -217,7 +217,7 @@ int main(int argc, char** argv)
             // The state file follows every job that wrote to a mouse, so a killed process
             // loses nothing that the mouse had.
             window.onJobEnded = [keepState](JobKind kind, bool) {
-                if (SpecOf(kind).write)
+                if (TraitsOf(kind).write)
                     keepState();
             };
         },

@@ -287,9 +287,9 @@ void CMainFrameEngine::SetRestartState(bool on)
 
 // ---- Jobs ----
 
-CIcKX41Vx& CMainFrameEngine::ImageOf(const JobSpec& spec)
+CIcKX41Vx& CMainFrameEngine::ImageOf(const JobTraits& job)
 {
-    return spec.transfer ? transferImage : editImage;
+    return job.transfer ? transferImage : editImage;
 }
 
 void CMainFrameEngine::StartCommands()
@@ -329,7 +329,7 @@ int CMainFrameEngine::BuildPhase1(JobKind kind)
         const bool readNow = kind == JobKind::LoadMacro || kind == JobKind::DownloadMacro;
         if (k < 0 || k >= kMacroSlots)
             return 0;
-        return AppendMacroBlock(transfer, ImageOf(SpecOf(kind)), p, k, readNow);
+        return AppendMacroBlock(transfer, ImageOf(TraitsOf(kind)), p, k, readNow);
     }
     case JobKind::LoadScript:
     case JobKind::DownloadScript:
@@ -338,7 +338,7 @@ int CMainFrameEngine::BuildPhase1(JobKind kind)
         const bool readNow = kind == JobKind::LoadScript || kind == JobKind::DownloadScript;
         if (s < 0 || s >= kMaxScripts)
             return 0;
-        return AppendScript(transfer, ImageOf(SpecOf(kind)), s, readNow);
+        return AppendScript(transfer, ImageOf(TraitsOf(kind)), s, readNow);
     }
     }
     return 0;
@@ -377,7 +377,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
 {
     if (kind == JobKind::FirstLoad)
         return StartFirstLoadJob();
-    const JobSpec& spec = SpecOf(kind);
+    const JobTraits& job = TraitsOf(kind);
     if (connected != 1) {
         ShowError(*view, MsgNoMouse);
         return 0;
@@ -404,10 +404,10 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
-    ProgressStart(spec.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
+    ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
-    timers->Arm(spec.timer, jobInterval);
+    timers->Arm(job.timer, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -446,29 +446,29 @@ void CMainFrameEngine::OnTimer(int id)
 {
     if (activeJob < 0)
         return;
-    const JobSpec& spec = kJobs[static_cast<size_t>(activeJob)];
-    if (id == spec.timer)
-        Tick(spec, false);
-    else if (spec.phase2Timer && id == spec.phase2Timer)
-        Tick(spec, true);
+    const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
+    if (id == job.timer)
+        Tick(job, false);
+    else if (job.phase2Timer && id == job.phase2Timer)
+        Tick(job, true);
 }
 
-void CMainFrameEngine::Tick(const JobSpec& spec, bool phase2)
+void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 {
-    const int timer = phase2 ? spec.phase2Timer : spec.timer;
+    const int timer = phase2 ? job.phase2Timer : job.timer;
     timers->Stop(timer);
-    CIcKX41Vx& image = ImageOf(spec);
+    CIcKX41Vx& image = ImageOf(job);
     if (transfer.listPos < 0 || transfer.listPos >= transfer.listCount) {
         // Nothing left to move (an empty save): the job finishes at its first tick.
-        if (spec.write)
-            FinishWrite(spec);
+        if (job.write)
+            FinishWrite(job);
         else
-            FinishRead(spec);
+            FinishRead(job);
         return;
     }
     const int address = transfer.transferList[static_cast<size_t>(transfer.listPos)];
     bool ok = true;
-    if (spec.write) {
+    if (job.write) {
         const ImageCell* cell = image.Cell(address);
         if (address >= image.imageSize || !cell)
             ok = false;
@@ -479,7 +479,7 @@ void CMainFrameEngine::Tick(const JobSpec& spec, bool phase2)
     }
     ++transfer.listPos;
     if (!ok) {
-        FailJob(spec, phase2);
+        FailJob(job, phase2);
         return;
     }
     if (phase2)
@@ -491,47 +491,47 @@ void CMainFrameEngine::Tick(const JobSpec& spec, bool phase2)
         timers->Arm(timer, jobInterval);
         return;
     }
-    if (!phase2 && spec.phase2Timer) {
+    if (!phase2 && job.phase2Timer) {
         const int before = transfer.listCount;
-        if (BuildPhase2(spec.kind) == 1 && transfer.listCount > before) {
+        if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
             ProgressPhase2Start(transfer.listCount);
-            timers->Arm(spec.phase2Timer, jobInterval);
+            timers->Arm(job.phase2Timer, jobInterval);
             return;
         }
         transfer.listCount = before;
     }
-    if (spec.write)
-        FinishWrite(spec);
+    if (job.write)
+        FinishWrite(job);
     else
-        FinishRead(spec);
+        FinishRead(job);
 }
 
-void CMainFrameEngine::FinishRead(const JobSpec& spec)
+void CMainFrameEngine::FinishRead(const JobTraits& job)
 {
     activeJob = -1;
-    ProgressStep(spec.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
+    ProgressStep(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     if (HasIndicators(editImage.Family()))
         editImage.SendControl(6, 3, 3);
-    if (spec.kind == JobKind::FirstLoad) {
+    if (job.kind == JobKind::FirstLoad) {
         jobRunning = 0;
         PostLoadRefresh();
-        view->JobEnded(spec.kind, true);
+        view->JobEnded(job.kind, true);
         return;
     }
     // A download writes its file before anything else may start.
-    WriteDownloadedFile(spec.kind);
+    WriteDownloadedFile(job.kind);
     view->SetJobControls(true);
     jobRunning = 0;
-    if (spec.kind == JobKind::LoadProfile || spec.kind == JobKind::LoadMacro ||
-        spec.kind == JobKind::LoadScript)
+    if (job.kind == JobKind::LoadProfile || job.kind == JobKind::LoadMacro ||
+        job.kind == JobKind::LoadScript)
         RefreshPages();
-    view->JobEnded(spec.kind, true);
+    view->JobEnded(job.kind, true);
 }
 
-void CMainFrameEngine::FinishWrite(const JobSpec& spec)
+void CMainFrameEngine::FinishWrite(const JobTraits& job)
 {
     activeJob = -1;
-    if (spec.kind == JobKind::SaveAll) {
+    if (job.kind == JobKind::SaveAll) {
         AfterSaveAll();
         return;
     }
@@ -540,19 +540,19 @@ void CMainFrameEngine::FinishWrite(const JobSpec& spec)
     jobRunning = 0;
     view->SetJobControls(true);
     pauser->Pause(kEndPauseMs);
-    ImageOf(spec).SendControl(0, 0, 0);
-    if (!spec.transfer)
+    ImageOf(job).SendControl(0, 0, 0);
+    if (!job.transfer)
         RecomputeEditChanged();
-    view->JobEnded(spec.kind, true);
+    view->JobEnded(job.kind, true);
 }
 
-void CMainFrameEngine::FailJob(const JobSpec& spec, bool phase2)
+void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
 {
     activeJob = -1;
-    ShowError(*view, phase2 ? spec.failMessage2 : spec.failMessage);
+    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
     if (HasIndicators(editImage.Family()))
         editImage.SendControl(6, 3, 3);
-    if (spec.kind == JobKind::FirstLoad) {
+    if (job.kind == JobKind::FirstLoad) {
         view->ShowControl(CtlApply, true);
         view->ShowControl(CtlCancel, true);
         view->ShowStatusPicture(0);
@@ -560,17 +560,17 @@ void CMainFrameEngine::FailJob(const JobSpec& spec, bool phase2)
         view->SetJobControls(true);
     }
     jobRunning = 0;
-    view->JobEnded(spec.kind, false);
+    view->JobEnded(job.kind, false);
 }
 
 // Every job timer, the download and upload timers included, so that no job ticks on after the
 // mouse is gone.
 void CMainFrameEngine::StopAllJobTimers()
 {
-    for (const JobSpec& spec : kJobs) {
-        timers->Stop(spec.timer);
-        if (spec.phase2Timer)
-            timers->Stop(spec.phase2Timer);
+    for (const JobTraits& job : kJobs) {
+        timers->Stop(job.timer);
+        if (job.phase2Timer)
+            timers->Stop(job.phase2Timer);
     }
     activeJob = -1;
 }

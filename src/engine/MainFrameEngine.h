@@ -18,7 +18,7 @@ namespace vantor {
 class CPauser;
 
 // How a job moves its list.
-struct JobSpec
+struct JobTraits
 {
     JobKind kind;
     int timer;        // phase 1
@@ -29,7 +29,7 @@ struct JobSpec
     int failMessage2; // message when a phase-2 tick fails
 };
 
-inline constexpr std::array<JobSpec, 14> kJobs = {{
+inline constexpr std::array<JobTraits, 14> kJobs = {{
     // job                      timer                 phase 2 timer               transfer write msg msg2
     {JobKind::FirstLoad,       TimerFirstLoad,       TimerFirstLoadPhase2,       false, false, 13, 13},
     {JobKind::SaveAll,         TimerSaveAll,         0,                          false, true,  15, 15},
@@ -47,7 +47,7 @@ inline constexpr std::array<JobSpec, 14> kJobs = {{
     {JobKind::UploadScript,    TimerUploadScript,    0,                          true,  true,  11, 11},
 }};
 
-inline constexpr const JobSpec& SpecOf(JobKind kind)
+inline constexpr const JobTraits& TraitsOf(JobKind kind)
 {
     return kJobs[static_cast<size_t>(kind)];
 }
@@ -158,15 +158,15 @@ public:
     HidAttributes connectedIdentity;
 
 private:
-    CIcKX41Vx& ImageOf(const JobSpec& spec);
+    CIcKX41Vx& ImageOf(const JobTraits& job);
     int BuildPhase1(JobKind kind);
     int BuildPhase2(JobKind kind);
     int PrepareUpload(JobKind kind);
     void StartCommands();
-    void Tick(const JobSpec& spec, bool phase2);
-    void FinishRead(const JobSpec& spec);
-    void FinishWrite(const JobSpec& spec);
-    void FailJob(const JobSpec& spec, bool phase2);
+    void Tick(const JobTraits& job, bool phase2);
+    void FinishRead(const JobTraits& job);
+    void FinishWrite(const JobTraits& job);
+    void FailJob(const JobTraits& job, bool phase2);
     int RebuildTable();
     void LeavePage();
     void SaveAllOrFinish(bool closeAfter);

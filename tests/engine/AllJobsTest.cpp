@@ -107,7 +107,7 @@ TEST(AllJobs, EachJobRunsFromItsButtonWithItsCommands)
         ASSERT_GE(controls.size(), 4u);
         EXPECT_EQ(controls[0], Control(5, 0, 0));
         EXPECT_EQ(controls[1], Control(6, 3, 0));
-        const bool write = SpecOf(c.kind).write;
+        const bool write = TraitsOf(c.kind).write;
         EXPECT_EQ(controls[controls.size() - (write ? 2 : 1)], Control(6, 3, 3));
         if (write) {
             EXPECT_EQ(controls.back(), Control(0, 0, 0));
