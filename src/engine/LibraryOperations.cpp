@@ -122,20 +122,14 @@ void CMainFrameEngine::SaveToLibrary()
         return;
     const int p = transfer.currentProfile;
     CJobBracket bracket(jobRunning);
-    SavedLibraryFile saved;
-    int written = 0;
     switch (editMode) {
-    case 0: {
+    case 0:
         if (!ValidProfile(p)) {
             ShowWarning(*view, MsgBadSelectedProfile);
             return;
         }
-        const int length = BuildProfileFile(editImage, p - 1, fileBuffer);
-        if (length > 0)
-            written = WriteProfileFile(length, fileBuffer, folders, *dialogs, *view, saved);
         break;
-    }
-    case 1: {
+    case 1:
         if (strings.StoreMacro(p, transfer.selectedMacro - 2) != 1)
             return;
         if (!ValidProfile(p)) {
@@ -146,24 +140,45 @@ void CMainFrameEngine::SaveToLibrary()
             ShowWarning(*view, MsgBadSelectedMacro);
             return;
         }
-        const int length = BuildMacroFile(editImage, p - 1, transfer.selectedMacro - 2, fileBuffer,
-                                          *view);
-        if (length > 0)
-            written = WriteMacroFile(length, fileBuffer, folders, *dialogs, *view, saved);
         break;
-    }
-    case 2: {
+    case 2:
         if (strings.StoreScript(transfer.selectedScript) != 1)
             return;
         if (!ValidScript(transfer.selectedScript)) {
             ShowWarning(*view, MsgBadSelectedScript);
             return;
         }
-        const int length = BuildScriptFile(editImage, transfer.selectedScript, fileBuffer);
+        break;
+    default:
+        return;
+    }
+    WriteFileFrom(editImage, editMode);
+}
+
+// Builds the profile (mode 0), macro (1) or script (2) file of the current selection from `image`
+// and asks where to write it; the browser lists a new file.
+void CMainFrameEngine::WriteFileFrom(CIcKX41Vx& image, int mode)
+{
+    const int p = transfer.currentProfile;
+    SavedLibraryFile saved;
+    int length = 0;
+    int written = 0;
+    switch (mode) {
+    case 0:
+        length = BuildProfileFile(image, p - 1, fileBuffer);
+        if (length > 0)
+            written = WriteProfileFile(length, fileBuffer, folders, *dialogs, *view, saved);
+        break;
+    case 1:
+        length = BuildMacroFile(image, p - 1, transfer.selectedMacro - 2, fileBuffer, *view);
+        if (length > 0)
+            written = WriteMacroFile(length, fileBuffer, folders, *dialogs, *view, saved);
+        break;
+    case 2:
+        length = BuildScriptFile(image, transfer.selectedScript, fileBuffer);
         if (length > 0)
             written = WriteScriptFile(length, fileBuffer, folders, *dialogs, *view, saved);
         break;
-    }
     default:
         return;
     }
@@ -210,31 +225,12 @@ void CMainFrameEngine::WriteDownloadedFile(JobKind kind)
 {
     if (!dialogs)
         return;
-    const int p = transfer.currentProfile;
-    SavedLibraryFile saved;
-    int length = 0;
-    int written = 0;
-    switch (kind) {
-    case JobKind::DownloadProfile:
-        length = BuildProfileFile(transferImage, p - 1, fileBuffer);
-        if (length > 0)
-            written = WriteProfileFile(length, fileBuffer, folders, *dialogs, *view, saved);
-        break;
-    case JobKind::DownloadMacro:
-        length = BuildMacroFile(transferImage, p - 1, transfer.selectedMacro - 2, fileBuffer, *view);
-        if (length > 0)
-            written = WriteMacroFile(length, fileBuffer, folders, *dialogs, *view, saved);
-        break;
-    case JobKind::DownloadScript:
-        length = BuildScriptFile(transferImage, transfer.selectedScript, fileBuffer);
-        if (length > 0)
-            written = WriteScriptFile(length, fileBuffer, folders, *dialogs, *view, saved);
-        break;
-    default:
-        return;
-    }
-    if (written == 1)
-        view->LibraryFileSaved(saved);
+    if (kind == JobKind::DownloadProfile)
+        WriteFileFrom(transferImage, 0);
+    else if (kind == JobKind::DownloadMacro)
+        WriteFileFrom(transferImage, 1);
+    else if (kind == JobKind::DownloadScript)
+        WriteFileFrom(transferImage, 2);
 }
 
 } // namespace vantor

@@ -240,6 +240,17 @@ void CMainFrameEngine::DisconnectReset()
     buttonFlags.fill(1);
     jobRunning = 0;
     restartPending = 0;
+    StopAllJobTimers();
+    ShowWaitingFrame(kNoMousePicture);
+    view->ShowProductPicture(-1);
+    view->HidePages();
+    strings.ResetStringPages();
+}
+
+// The frame while there is no mouse to edit: no page tabs, only OK, no changed marker, and the
+// status picture saying why.
+void CMainFrameEngine::ShowWaitingFrame(int picture)
+{
     view->ShowControl(CtlPageTab0, false);
     view->ShowControl(CtlPageTab1, false);
     view->EnableControl(CtlOk, true);
@@ -247,14 +258,9 @@ void CMainFrameEngine::DisconnectReset()
     view->EnableControl(CtlApply, false);
     view->ShowChangedMarker(false);
     editChanged = 0;
-    view->ShowControl(CtlApply, false);
-    StopAllJobTimers();
-    view->ShowStatusPicture(kNoMousePicture);
-    view->ShowProductPicture(-1);
+    view->ShowStatusPicture(picture);
     view->ShowControl(CtlCancel, false);
     view->ShowControl(CtlApply, false);
-    view->HidePages();
-    strings.ResetStringPages();
 }
 
 void CMainFrameEngine::SetRestartState(bool on)
@@ -263,16 +269,7 @@ void CMainFrameEngine::SetRestartState(bool on)
         LeavePage();
         rememberedPage = currentPage;
         currentPage = 2;
-        view->ShowControl(CtlPageTab0, false);
-        view->ShowControl(CtlPageTab1, false);
-        view->EnableControl(CtlOk, true);
-        view->EnableControl(CtlCancel, true);
-        view->EnableControl(CtlApply, false);
-        view->ShowChangedMarker(false);
-        editChanged = 0;
-        view->ShowStatusPicture(kRestartPicture);
-        view->ShowControl(CtlCancel, false);
-        view->ShowControl(CtlApply, false);
+        ShowWaitingFrame(kRestartPicture);
         return;
     }
     view->ShowStatusPicture(0);

@@ -169,6 +169,7 @@ private:
     void FailJob(const JobTraits& job, bool phase2);
     int RebuildTable();
     void LeavePage();
+    void ShowWaitingFrame(int picture);
     void SaveAllOrFinish(bool closeAfter);
     void ResetNames();
 
@@ -177,6 +178,7 @@ private:
     CJobTimers* timers;
     int PrepareUploadFile(JobKind kind);
     void WriteDownloadedFile(JobKind kind);
+    void WriteFileFrom(CIcKX41Vx& image, int mode);
 
     QSettings* settings = nullptr;
     CLibraryDialogs* dialogs = nullptr;
