@@ -18,18 +18,7 @@ namespace vantor {
 
 namespace {
 
-// The skin's colours: a graphite frame, light page panels, one amber accent.
-const QColor kFrameTop(0x30, 0x36, 0x3f);
-const QColor kFrameBottom(0x1a, 0x1d, 0x22);
-const QColor kPanel(0xee, 0xf1, 0xf4);
-const QColor kPanelEdge(0xb8, 0xc0, 0xc9);
-const QColor kInk(0x22, 0x26, 0x2c);
-const QColor kMutedInk(0x7a, 0x82, 0x8c);
-const QColor kAccent(0xf0, 0x89, 0x2a);
-const QColor kAccentDark(0xb8, 0x5f, 0x12);
-const QColor kPlateTop(0x4a, 0x52, 0x5e);
-const QColor kPlateBottom(0x2e, 0x34, 0x3c);
-const QColor kLight(0xf2, 0xf4, 0xf6);
+using namespace skin;
 
 // Keyed pictures are drawn on a clear canvas and keyed afterwards (KeyToGreen), so that their
 // edges are crisp: a half-covered edge pixel never turns into a greenish fringe.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
@@ -19,6 +20,21 @@ inline constexpr int kClientHeight = (kDialogUnitsHigh * kBaseUnitY * 2 + 8) / 1
 
 // The transparent key of the skin and of every bitmap button: pure green.
 inline constexpr QRgb kGreenKey = 0xFF00FF00;
+
+// The skin's colours: a graphite frame, light page panels, one amber accent.
+namespace skin {
+inline const QColor kFrameTop(0x30, 0x36, 0x3f);
+inline const QColor kFrameBottom(0x1a, 0x1d, 0x22);
+inline const QColor kPanel(0xee, 0xf1, 0xf4);
+inline const QColor kPanelEdge(0xb8, 0xc0, 0xc9);
+inline const QColor kInk(0x22, 0x26, 0x2c);
+inline const QColor kMutedInk(0x7a, 0x82, 0x8c);
+inline const QColor kAccent(0xf0, 0x89, 0x2a);
+inline const QColor kAccentDark(0xb8, 0x5f, 0x12);
+inline const QColor kPlateTop(0x4a, 0x52, 0x5e);
+inline const QColor kPlateBottom(0x2e, 0x34, 0x3c);
+inline const QColor kLight(0xf2, 0xf4, 0xf6);
+} // namespace skin
 
 // Picture numbers the window and its pages name.
 namespace pic {

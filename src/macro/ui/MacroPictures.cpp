@@ -12,12 +12,7 @@ namespace vantor {
 namespace {
 
 // The skin's colours, so that the editor's buttons sit with the rest of the window.
-const QColor kPlateTop(0x4a, 0x52, 0x5e);
-const QColor kPlateBottom(0x2e, 0x34, 0x3c);
-const QColor kAccent(0xf0, 0x89, 0x2a);
-const QColor kAccentDark(0xb8, 0x5f, 0x12);
-const QColor kLight(0xf2, 0xf4, 0xf6);
-const QColor kInk(0x22, 0x26, 0x2c);
+using namespace skin;
 const QColor kLampOff(0x6a, 0x72, 0x7c);
 
 QImage GreenCanvas(int w, int h)
