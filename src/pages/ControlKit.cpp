@@ -13,37 +13,35 @@ namespace vantor {
 
 namespace {
 
-QPixmap Brightened(const QPixmap& source)
+// Applies `change` to every pixel of the picture.
+template <typename Change> QPixmap Recoloured(const QPixmap& source, Change change)
 {
     if (source.isNull())
         return source;
     QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = line[x];
-            auto up = [](int v) { return std::min(255, v + (255 - v) / 4 + 12); };
-            line[x] = qRgba(up(qRed(c)), up(qGreen(c)), up(qBlue(c)), qAlpha(c));
-        }
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = change(line[x]);
     }
     return QPixmap::fromImage(image);
+}
+
+QPixmap Brightened(const QPixmap& source)
+{
+    return Recoloured(source, [](QRgb c) {
+        auto up = [](int v) { return std::min(255, v + (255 - v) / 4 + 12); };
+        return qRgba(up(qRed(c)), up(qGreen(c)), up(qBlue(c)), qAlpha(c));
+    });
 }
 
 // Grey and faded: a disabled control looks switched off whatever its colours.
 QPixmap Greyed(const QPixmap& source)
 {
-    if (source.isNull())
-        return source;
-    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = line[x];
-            const int g = (qGray(c) + 2 * 150) / 3;
-            line[x] = qRgba(g, g, g, qAlpha(c) * 3 / 4);
-        }
-    }
-    return QPixmap::fromImage(image);
+    return Recoloured(source, [](QRgb c) {
+        const int g = (qGray(c) + 2 * 150) / 3;
+        return qRgba(g, g, g, qAlpha(c) * 3 / 4);
+    });
 }
 
 } // namespace
