@@ -5,6 +5,7 @@
 #include "pages/LibraryView.h"
 
 #include <QFile>
+#include <QListWidget>
 
 namespace vantor {
 namespace {
@@ -83,6 +84,44 @@ TEST_F(IntegrationTest, TheEditButtonOfAMacroRowOpensTheMacroEditor)
     QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
     EXPECT_EQ(Engine().editMode, 0);
     EXPECT_FALSE(window->stringEditors->macroPage->isVisible());
+}
+
+TEST_F(IntegrationTest, AMacroDownloadedAndUploadedThroughTheWindowRestoresTheMouse)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    const int p = Engine().transfer.currentProfile;
+    int button = -1;
+    for (int b = 0; b < kButtonsPerProfile && button < 0; ++b)
+        if (Value(Code(b)) == 6 && Row(b).edit->isVisible())
+            button = b;
+    ASSERT_GE(button, 0);
+    QTest::mouseClick(Row(button).edit, Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(Engine().editMode, 1);
+    const int block = MacroBlockAddress(Family(), p, Engine().transfer.selectedMacro - 2);
+    const int length = Mouse(path).ByteAt(block);
+    ASSERT_GT(length, 0);
+    const std::vector<uint8_t> original(Mouse(path).Memory().begin() + block,
+                                        Mouse(path).Memory().begin() + block + 3 + length);
+
+    window->libraryView->pickSaveFile = [](const SaveFileRequest& request) {
+        return request.folder + "/copy.mac";
+    };
+    QTest::mouseClick(window->Control(1737), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(QFile::exists(Engine().folders.macroLibPath + "/copy.mac"));
+    ASSERT_EQ(window->sidePanel->macroFiles->count(), 1);
+
+    for (int i = 3; i < 3 + length; ++i)
+        Mouse(path).Memory()[static_cast<size_t>(block + i)] ^= 0x5A;
+    window->sidePanel->macroFiles->setCurrentRow(0);
+    QTest::mouseClick(window->Control(1738), Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(std::vector<uint8_t>(Mouse(path).Memory().begin() + block,
+                                   Mouse(path).Memory().begin() + block + 3 + length),
+              original);
 }
 
 } // namespace
