@@ -1,5 +1,6 @@
 // A first load and a full save on real Qt timers against a simulated mouse with 1 ms latency per
-// exchange. The figure is wall time over the protocol floor: ticks x interval + exchanges x latency.
+// exchange. The figure is wall time over the protocol floor: ticks x interval + exchanges x
+// latency.
 #include "device/SimulatedFactory.h"
 #include "device/platform/Pauser.h"
 #include "device/platform/SimulatedHidBus.h"
@@ -60,9 +61,9 @@ struct Rig
 void Report(benchmark::State& state, double seconds, long long ticks, long long exchanges,
             int interval)
 {
-    const double floor = (static_cast<double>(ticks) * interval +
-                          static_cast<double>(exchanges) * kLatencyMs) /
-                         1000.0;
+    const double floor =
+        (static_cast<double>(ticks) * interval + static_cast<double>(exchanges) * kLatencyMs) /
+        1000.0;
     state.counters["ticks"] = static_cast<double>(ticks);
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["ratio_to_floor"] = seconds / floor;

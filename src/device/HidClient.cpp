@@ -233,8 +233,8 @@ HidHandle CHidClient::OpenEntryForReport(int index)
         return kNoHandle;
     const HidHandle handle = Open(index);
     if (handle == kNoHandle && boxes)
-        boxes->ShowBox(devicePaths[static_cast<size_t>(index)], kOpenFailedCaption,
-                       BoxIcon::Error, BoxButtons::Ok, false, true);
+        boxes->ShowBox(devicePaths[static_cast<size_t>(index)], kOpenFailedCaption, BoxIcon::Error,
+                       BoxButtons::Ok, false, true);
     return handle;
 }
 
@@ -347,8 +347,8 @@ std::u16string CHidClient::CurrentTableText(int kind) const
 void CHidClient::ShowCurrentTable(int kind)
 {
     if (boxes)
-        boxes->ShowBox(CurrentTableText(kind), kTableCaption, BoxIcon::Information,
-                       BoxButtons::Ok, false, true);
+        boxes->ShowBox(CurrentTableText(kind), kTableCaption, BoxIcon::Information, BoxButtons::Ok,
+                       false, true);
 }
 
 } // namespace vantor

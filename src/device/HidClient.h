@@ -64,7 +64,8 @@ public:
     const char16_t* Id2String(uint16_t vendorId, uint16_t productId);
     int IsMorvekProduct(uint16_t vendorId, uint16_t productId) const;
 
-    // The table as the diagnostic box shows it, and the box itself (caption "MORVEK HID TestSuite").
+    // The table as the diagnostic box shows it, and the box itself (caption "MORVEK HID
+    // TestSuite").
     std::u16string CurrentTableText(int kind) const;
     void ShowCurrentTable(int kind);
     int ModifyDeviceRegistry(int flag);
@@ -98,6 +99,6 @@ std::u16string FormatIdString(uint16_t vendorId, uint16_t productId);
 
 // Vendor ids of the maker's products.
 inline constexpr std::array<uint16_t, 6> kMakerVendorIds = {kMakerVendorId, 0x3A1E, 0x3A1F,
-                                                            0x3A20, 0x3A21, 0x3A22};
+                                                            0x3A20,         0x3A21, 0x3A22};
 
 } // namespace vantor

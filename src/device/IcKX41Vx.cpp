@@ -93,7 +93,8 @@ int CIcKX41Vx::Exchange(bool send)
         status = kStatusOpenFailed;
         return 0;
     }
-    const int result = send ? backend->SetFeature(handle, report) : backend->GetFeature(handle, report);
+    const int result =
+        send ? backend->SetFeature(handle, report) : backend->GetFeature(handle, report);
     if (result != 1) {
         status = send ? kStatusSendFailed : kStatusFetchFailed;
         pauser->Pause(kFailedReportPauseMs);
@@ -161,8 +162,9 @@ int CIcKX41Vx::SendControl(int p1, int p2, int p3)
 {
     int result = 0;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
-        report = {0, 0xC4, static_cast<uint8_t>(p1), static_cast<uint8_t>(p2),
-                  static_cast<uint8_t>(p3), 0};
+        report = {
+            0, 0xC4, static_cast<uint8_t>(p1), static_cast<uint8_t>(p2), static_cast<uint8_t>(p3),
+            0};
         result = SendReport();
         if (result == 1)
             return 1;

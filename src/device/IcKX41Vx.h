@@ -28,7 +28,7 @@ inline constexpr int kStatusNoDevice = -5;
 inline constexpr int kStatusFetchFailed = -6;
 inline constexpr int kStatusSendFailed = -7;
 
-inline constexpr int kDevicePathChars = 255;   // devicePath holds 255 characters and its terminator
+inline constexpr int kDevicePathChars = 255; // devicePath holds 255 characters and its terminator
 inline constexpr int kFailedReportPauseMs = 120;
 inline constexpr int kPacingPauseMs = 20;
 inline constexpr int kCommandAttempts = 20;
@@ -60,7 +60,8 @@ public:
     int ReadByteVerified(int address, int& value);
     int OpenAndIdentify(std::u16string_view path);
 
-    // Reads `address` into its cell (loaded, not dirty); 1 on success, the cell untouched otherwise.
+    // Reads `address` into its cell (loaded, not dirty); 1 on success, the cell untouched
+    // otherwise.
     int ReadCell(int address);
     // Writes the cell's value to the mouse; on success the cell is loaded and no longer dirty.
     int WriteCell(int address);

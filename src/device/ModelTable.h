@@ -11,7 +11,10 @@ inline constexpr int kFamilyKX41 = 0x06;
 inline constexpr int kFamilyKX52 = 0x07;
 inline constexpr int kFamilyKX63 = 0x08;
 
-inline constexpr int FamilyOf(int modelCode) { return (modelCode >> 8) & 0xFF; }
+inline constexpr int FamilyOf(int modelCode)
+{
+    return (modelCode >> 8) & 0xFF;
+}
 
 inline constexpr int kSignatureAddress1 = 0xBA;
 inline constexpr int kSignatureAddress2 = 0xBB;
@@ -33,6 +36,7 @@ struct ModelInfo
 };
 
 // The model table.
+// clang-format off
 inline constexpr std::array<ModelInfo, 8> kModelTable = {{
     // code   family       size  pacing  0xBB   interval
     {0x0603, kFamilyKX41, 6169, 0, 0x54, 10},
@@ -44,6 +48,7 @@ inline constexpr std::array<ModelInfo, 8> kModelTable = {{
     {0x0801, kFamilyKX63, 1024, 1, 0x58, 20},
     {0x0802, kFamilyKX63, 1024, 1, 0x58, 10},
 }};
+// clang-format on
 
 inline constexpr const ModelInfo* FindModel(int modelCode)
 {

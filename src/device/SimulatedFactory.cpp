@@ -102,10 +102,10 @@ void FillThreeProfileMemory(std::vector<uint8_t>& memory, int family)
         Put(memory, DpiControl, {0x41, 1, 2, 4, 7, 0x41, 4});
     }
     const FactoryProfile office = {{{0, {0, 0, 0, 0}},
-                                    {1, {2, 0, 0, 0}}, // R-Button
-                                    {1, {4, 0, 0, 0}}, // M-Button
-                                    {6, {0, 0, 0, 0}}, // Button-4: its own macro
-                                    {7, {0, 0, 0, 0}}, // Button-5: script 1
+                                    {1, {2, 0, 0, 0}},  // R-Button
+                                    {1, {4, 0, 0, 0}},  // M-Button
+                                    {6, {0, 0, 0, 0}},  // Button-4: its own macro
+                                    {7, {0, 0, 0, 0}},  // Button-5: script 1
                                     {17, {0, 0, 0, 0}}, // DPI (+)
                                     {18, {0, 0, 0, 0}}, // DPI (-)
                                     {0, {0, 0, 0, 0}},

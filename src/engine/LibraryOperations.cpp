@@ -43,8 +43,9 @@ void CMainFrameEngine::FindLibraryFolders(bool sibling)
 {
     if (!settings)
         return;
-    vantor::FindLibraryFolders(folders, *settings, sibling ? LibraryHome::Sibling : LibraryHome::Own,
-                               layoutIndex, documentsFolder);
+    vantor::FindLibraryFolders(folders, *settings,
+                               sibling ? LibraryHome::Sibling : LibraryHome::Own, layoutIndex,
+                               documentsFolder);
 }
 
 void CMainFrameEngine::LoadFromLibrary()

@@ -40,7 +40,8 @@ constexpr std::array<char16_t, 6> kMacroButtons = {u'M', u'4', u'5', u'6', u'7',
 CMainFrameEngine::CMainFrameEngine(CHidBackend& backend, CPauser& pauser_, CFrameView& view_,
                                    CJobTimers& timers_, uint16_t vendorId_)
     : table(backend, &view_), editImage(backend, pauser_), transferImage(backend, pauser_),
-      strings(editImage, view_), pauser(&pauser_), view(&view_), timers(&timers_), vendorId(vendorId_)
+      strings(editImage, view_), pauser(&pauser_), view(&view_), timers(&timers_),
+      vendorId(vendorId_)
 {
     buttonFlags.fill(1);
     strings.SetupStringPages(1);
@@ -154,8 +155,8 @@ int CMainFrameEngine::Connect()
 
 int CMainFrameEngine::ChooseLayout()
 {
-    const int index = LayoutIndexOf(table.GetDeviceVID(deviceIndex), table.GetDevicePID(deviceIndex),
-                                    vendorId);
+    const int index =
+        LayoutIndexOf(table.GetDeviceVID(deviceIndex), table.GetDevicePID(deviceIndex), vendorId);
     if (index < 0)
         return 0;
     layoutIndex = index;

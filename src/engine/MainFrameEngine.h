@@ -21,14 +21,15 @@ class CPauser;
 struct JobTraits
 {
     JobKind kind;
-    int timer;        // phase 1
-    int phase2Timer;  // 0: the job has one phase
-    bool transfer;    // works on the transfer image (downloads and uploads)
+    int timer;       // phase 1
+    int phase2Timer; // 0: the job has one phase
+    bool transfer;   // works on the transfer image (downloads and uploads)
     bool write;
     int failMessage;  // message when a phase-1 tick fails
     int failMessage2; // message when a phase-2 tick fails
 };
 
+// clang-format off
 inline constexpr std::array<JobTraits, 14> kJobs = {{
     // job                      timer                 phase 2 timer               transfer write msg msg2
     {JobKind::FirstLoad,       TimerFirstLoad,       TimerFirstLoadPhase2,       false, false, 13, 13},
@@ -46,6 +47,7 @@ inline constexpr std::array<JobTraits, 14> kJobs = {{
     {JobKind::DownloadScript,  TimerDownloadScript,  0,                          true,  false, 17, 17},
     {JobKind::UploadScript,    TimerUploadScript,    0,                          true,  true,  11, 11},
 }};
+// clang-format on
 
 inline constexpr const JobTraits& TraitsOf(JobKind kind)
 {

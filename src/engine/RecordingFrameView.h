@@ -57,10 +57,7 @@ public:
         profileButtons.push_back(selected ? profile : -profile);
     }
     void UpdateLibraryView() override { ++libraryViewUpdates; }
-    void JobEnded(JobKind kind, bool succeeded) override
-    {
-        jobsEnded.push_back({kind, succeeded});
-    }
+    void JobEnded(JobKind kind, bool succeeded) override { jobsEnded.push_back({kind, succeeded}); }
 
     // The catalogue messages shown so far, as texts.
     std::vector<std::u16string> Messages() const

@@ -9,7 +9,8 @@ std::u16string ComposeMessage(int index, std::u16string_view appendix)
     if (index < 0 || index >= kMessageCount)
         return {};
     std::u16string text(MessageCatalogue[static_cast<size_t>(index)]);
-    text.append(appendix.substr(0, kComposedMessageMax - std::min<size_t>(text.size(), kComposedMessageMax)));
+    text.append(appendix.substr(0, kComposedMessageMax -
+                                       std::min<size_t>(text.size(), kComposedMessageMax)));
     return text;
 }
 

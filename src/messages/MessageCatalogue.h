@@ -11,6 +11,7 @@ inline constexpr int kMessageCount = 45;
 inline constexpr int kMessageSlotChars = 80;
 inline constexpr int kComposedMessageMax = 119;
 
+// clang-format off
 inline constexpr std::array<std::u16string_view, kMessageCount> MessageCatalogue = {
     u"TOO MANY INSTANCES!",                                   // 0
     u"No Gamer Mouse Connected!",                             // 1
@@ -58,6 +59,7 @@ inline constexpr std::array<std::u16string_view, kMessageCount> MessageCatalogue
     u"Failed to load macro!",                                 // 43
     u"Buffer Full!",                                          // 44
 };
+// clang-format on
 
 // Message numbers the code names where it shows them.
 enum MessageId : int
@@ -87,7 +89,8 @@ enum MessageId : int
 };
 
 inline constexpr std::u16string_view kMessageCaption = u"Vantor";
-inline constexpr std::u16string_view kGiveUpChangesQuestion = u"Really have to give up all the changes?";
+inline constexpr std::u16string_view kGiveUpChangesQuestion =
+    u"Really have to give up all the changes?";
 
 // The text a box shows for message `index` with `appendix` added directly after it, cut so that
 // the whole holds at most 119 characters. An index outside the catalogue gives an empty text.
@@ -123,7 +126,8 @@ public:
 
 // Shows catalogue message `index` with the error icon, `appendix` added after it. An index
 // outside the catalogue shows nothing and returns the index.
-int ShowError(CMessageBoxes& boxes, int index, bool owned = true, std::u16string_view appendix = {});
+int ShowError(CMessageBoxes& boxes, int index, bool owned = true,
+              std::u16string_view appendix = {});
 
 // Shows catalogue message `index` with the warning icon; 45 and above show nothing and return
 // the index itself.

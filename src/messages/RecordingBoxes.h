@@ -25,8 +25,8 @@ public:
     int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
                 BoxButtons buttons, bool topmost, bool owned) override
     {
-        shown.push_back({std::u16string(text), std::u16string(caption), icon, buttons, topmost,
-                         owned});
+        shown.push_back(
+            {std::u16string(text), std::u16string(caption), icon, buttons, topmost, owned});
         return answer;
     }
 

@@ -45,6 +45,7 @@ constexpr SensorRow MakeSensorRow(int32_t stepCount, const SensorSteps& code,
 
 // Sensor rows by family index (KX41, KX52, KX63) and sensor type 0..7. Step 29 of KX52 sensors 1
 // and 2 is 238 and step 30 of the tables of even codes is 63: the sensors want those codes.
+// clang-format off
 inline constexpr std::array<std::array<SensorRow, kSensorTypes>, 3> SensorTable = {{
     // KX41
     {{
@@ -299,6 +300,7 @@ inline constexpr std::array<std::array<SensorRow, kSensorTypes>, 3> SensorTable 
         {}, // sensor 7: not supported
     }},
 }};
+// clang-format on
 
 // The sensor row of a family and sensor type (low three bits); nullptr for an unknown family.
 inline constexpr const SensorRow* SensorRowOf(int family, int sensorType)

@@ -207,8 +207,8 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
         row.keyCapture = keyFields(parent, keyControl, keys, profile, button);
     if (!row.keyCapture) {
         auto* text = new QLabel(parent);
-        text->setStyleSheet(QStringLiteral(
-            "background: white; border: 1px solid #8a939e; border-radius: 3px; padding-left: 4px;"));
+        text->setStyleSheet(QStringLiteral("background: white; border: 1px solid #8a939e; "
+                                           "border-radius: 3px; padding-left: 4px;"));
         text->setObjectName(QStringLiteral("keyin-%1-%2").arg(profile).arg(button));
         row.keyCapture = text;
     }

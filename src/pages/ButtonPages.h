@@ -105,9 +105,8 @@ class CButtonPages : public QObject, public CEditChangeSink
 public:
     // Makes the key-combination field of (profile 1..3, button) over `keys`; the window supplies
     // the capture widget, a plain text field stands in without one.
-    using KeyFieldFactory =
-        std::function<QWidget*(QWidget* parent, int control, CKeyInWnd& keys, int profile,
-                               int button)>;
+    using KeyFieldFactory = std::function<QWidget*(QWidget* parent, int control, CKeyInWnd& keys,
+                                                   int profile, int button)>;
 
     CButtonPages(QWidget* parent, CMainFrameEngine& engine, CMessageBoxes& boxes,
                  const KeyFieldFactory& keyFields = {});

@@ -102,16 +102,11 @@ LibraryDialogRecord CLibraryDialog::Result() const
 
 CLibraryView::CLibraryView(QWidget* window_, CMainFrameEngine& engine_, CMessageBoxes& boxes_,
                            CSidePanel& panel_, QSettings* settings_)
-    : QObject(window_),
-      window(window_),
-      engine(&engine_),
-      boxes(&boxes_),
-      panel(&panel_),
+    : QObject(window_), window(window_), engine(&engine_), boxes(&boxes_), panel(&panel_),
       settings(settings_)
 {
     pickFolder = [this](const QString& title, const QString& folder) {
-        return QFileDialog::getExistingDirectory(window, title, folder,
-                                                 QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(window, title, folder, QFileDialog::ShowDirsOnly);
     };
     pickSaveFile = [this](const SaveFileRequest& request) {
         QFileDialog box(window, QString(), request.folder);
@@ -430,7 +425,8 @@ void CLibraryView::OnChooseFolder()
     const QString current = mode == 0   ? engine->folders.profileLibPath
                             : mode == 1 ? engine->folders.macroLibPath
                                         : engine->folders.scriptLibPath;
-    const QString chosen = pickFolder(QStringLiteral("Select Libraries Source Directory..."), current);
+    const QString chosen =
+        pickFolder(QStringLiteral("Select Libraries Source Directory..."), current);
     if (!ChangeLibraryFolder(engine->folders, *settings, mode, chosen))
         return;
     if (mode == 0)

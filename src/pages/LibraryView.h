@@ -55,8 +55,8 @@ class CLibraryView : public QObject, public CLibraryDialogs
 {
     Q_OBJECT
 public:
-    CLibraryView(QWidget* window, CMainFrameEngine& engine, CMessageBoxes& boxes,
-                 CSidePanel& panel, QSettings* settings);
+    CLibraryView(QWidget* window, CMainFrameEngine& engine, CMessageBoxes& boxes, CSidePanel& panel,
+                 QSettings* settings);
 
     // After the first load from a mouse: each view is filled when it is still empty.
     void RefreshAfterConnection();

@@ -45,8 +45,12 @@ public:
             return 0;
         const int value = replies.front();
         replies.pop_front();
-        report = {0xEE, static_cast<uint8_t>(pendingAddress & 0xFF), static_cast<uint8_t>(value),
-                  static_cast<uint8_t>(pendingAddress >> 8), 0xEE, 0xEE};
+        report = {0xEE,
+                  static_cast<uint8_t>(pendingAddress & 0xFF),
+                  static_cast<uint8_t>(value),
+                  static_cast<uint8_t>(pendingAddress >> 8),
+                  0xEE,
+                  0xEE};
         return 1;
     }
     int ReadInput(HidHandle, uint8_t*, int) override { return 0; }

@@ -34,9 +34,9 @@ TEST(DeviceTable, TakesSupportedMiceInsideTheVersionWindowOnly)
         TableFixture f;
         f.bus.windowsPaths = windowsPaths;
         const auto kx41 = f.Plug(0x0603);
-        f.Plug(0x0801);                    // KX63: known to the protocol, outside the window
-        f.Plug(0x0603, 0x0066, 0x1234);    // another vendor
-        f.Plug(0x0603, 0x0999);            // another product
+        f.Plug(0x0801);                 // KX63: known to the protocol, outside the window
+        f.Plug(0x0603, 0x0066, 0x1234); // another vendor
+        f.Plug(0x0603, 0x0999);         // another product
         const auto kx52 = f.Plug(0x0706);
 
         ASSERT_EQ(f.BuildSupported(), 1);
@@ -179,9 +179,9 @@ TEST(DeviceTable, DiagnosticTextAndMakerIds)
     EXPECT_EQ(f.table.CurrentTableText(5), u"No Slection");
     EXPECT_EQ(f.table.CurrentTableText(1), u"All Hid Interface:\n" + path + u"\n");
     EXPECT_EQ(f.table.CurrentTableText(3), u"Device: VID=3A1D, PID=0066\n");
-    EXPECT_EQ(f.table.CurrentTableText(0),
-              u"All Hid Interface:\n" + path + u"\nAll Hid Device:\nCorvane Gaming Mouse\n" +
-                  u"Device: VID=3A1D, PID=0066\n");
+    EXPECT_EQ(f.table.CurrentTableText(0), u"All Hid Interface:\n" + path +
+                                               u"\nAll Hid Device:\nCorvane Gaming Mouse\n" +
+                                               u"Device: VID=3A1D, PID=0066\n");
     EXPECT_EQ(f.table.CurrentTableText(4),
               u"[0] Device: VID=3A1D, PID=0066\n      Product=Corvane Gaming Mouse\n"
               u"      Manufacture=Halvard\n      VersionNumber=603\n");
@@ -201,8 +201,14 @@ TEST(DeviceTable, DiagnosticTextAndMakerIds)
 class CEventLog : public CDeviceEventSink
 {
 public:
-    void OnDeviceArrival(std::u16string_view path) override { events.push_back(u"+" + std::u16string(path)); }
-    void OnDeviceRemoval(std::u16string_view path) override { events.push_back(u"-" + std::u16string(path)); }
+    void OnDeviceArrival(std::u16string_view path) override
+    {
+        events.push_back(u"+" + std::u16string(path));
+    }
+    void OnDeviceRemoval(std::u16string_view path) override
+    {
+        events.push_back(u"-" + std::u16string(path));
+    }
     std::vector<std::u16string> events;
 };
 

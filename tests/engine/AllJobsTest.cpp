@@ -23,15 +23,16 @@ struct JobCase
 {
     const char* name;
     JobKind kind;
-    int mode;        // edit mode of the button that starts it
-    int button;      // 1733, 1734, 1737, 1738
+    int mode;   // edit mode of the button that starts it
+    int button; // 1733, 1734, 1737, 1738
     const char16_t* failure;
 };
 
 const JobCase kCases[] = {
     {"LoadProfile", JobKind::LoadProfile, 0, 1733, u"Error: Failed to LOAD MOUSE CONFIGURE!"},
     {"SaveProfile", JobKind::SaveProfile, 0, 1734, u"Error: Failed to SAVE Whole EEPROM!"},
-    {"DownloadProfile", JobKind::DownloadProfile, 0, 1737, u"Error: Failed to LOAD MOUSE CONFIGURE!"},
+    {"DownloadProfile", JobKind::DownloadProfile, 0, 1737,
+     u"Error: Failed to LOAD MOUSE CONFIGURE!"},
     {"UploadProfile", JobKind::UploadProfile, 0, 1738, u"Error: Failed to SAVE Whole EEPROM!"},
     {"LoadMacro", JobKind::LoadMacro, 1, 1733, u"Error: Failed to LOAD ONE SCRIPT!"},
     {"SaveMacro", JobKind::SaveMacro, 1, 1734, u"Error: Failed to SAVE Whole EEPROM!"},

@@ -72,8 +72,8 @@ TEST(Connection, TwoMiceAskWhichOne)
     f.view.chooseAnswer = 1;
     ASSERT_EQ(f.ConnectAndLoad(), 1);
     ASSERT_EQ(f.view.choices.size(), 1u);
-    EXPECT_EQ(f.view.choices[0],
-              (std::vector<std::u16string>{u"603: Corvane Gaming Mouse", u"705: Corvane Gaming Mouse"}));
+    EXPECT_EQ(f.view.choices[0], (std::vector<std::u16string>{u"603: Corvane Gaming Mouse",
+                                                              u"705: Corvane Gaming Mouse"}));
     EXPECT_EQ(f.engine.editImage.devicePath, second);
     EXPECT_EQ(f.engine.transferImage.devicePath, second);
     EXPECT_EQ(f.engine.editImage.modelCode, 0x0705);

@@ -161,8 +161,10 @@ TEST(Jobs, AFailedTickShowsItsJobsMessageForItsPhase)
         bool inPhase2;
         std::u16string message;
     } const cases[] = {
-        {"load profile, phase 1", JobKind::LoadProfile, false, u"Error: Failed to LOAD MOUSE CONFIGURE!"},
-        {"load profile, phase 2", JobKind::LoadProfile, true, u"Error: Failed to LOAD DEFAULT PROFILE!"},
+        {"load profile, phase 1", JobKind::LoadProfile, false,
+         u"Error: Failed to LOAD MOUSE CONFIGURE!"},
+        {"load profile, phase 2", JobKind::LoadProfile, true,
+         u"Error: Failed to LOAD DEFAULT PROFILE!"},
         {"save profile", JobKind::SaveProfile, false, u"Error: Failed to SAVE Whole EEPROM!"},
         {"load macro", JobKind::LoadMacro, false, u"Error: Failed to LOAD ONE SCRIPT!"},
         {"save all", JobKind::SaveAll, false, u"Error: Failed to SAVE MOUSE CONFIGURE!"},

@@ -28,8 +28,7 @@ public:
 // A loaded mouse with a library in a temporary folder.
 struct LibraryFixture : EngineFixture
 {
-    LibraryFixture()
-        : settings(dir.path() + "/settings.ini", QSettings::IniFormat)
+    LibraryFixture() : settings(dir.path() + "/settings.ini", QSettings::IniFormat)
     {
         engine.SetLibrary(&settings, &dialogs, dir.path());
         path = Plug(0x0603);
@@ -92,8 +91,9 @@ TEST(LibraryOperations, UploadsOfUnreadableFilesSayWhatIsWrongOnce)
     LibraryFixture f;
     // Nothing selected in the tree: the reader's message, then the upload's own.
     EXPECT_EQ(f.engine.StartJob(JobKind::UploadProfile), 0);
-    EXPECT_EQ(f.view.Messages(), (std::vector<std::u16string>{u"Bad Selected Profile!",
-                                                              u"Error: Failed to LOAD DEFAULT PROFILE!"}));
+    EXPECT_EQ(f.view.Messages(),
+              (std::vector<std::u16string>{u"Bad Selected Profile!",
+                                           u"Error: Failed to LOAD DEFAULT PROFILE!"}));
     f.view.boxes.shown.clear();
     const size_t controls = f.mouse->controls.size();
     f.engine.transfer.selectedMacro = 3;

@@ -34,8 +34,7 @@ struct DialogFixture : ::testing::Test
         list.ClearSelection();
         list.SelectRow(row);
     }
-    template <typename T>
-    T* Field(QWidget* dialog, int control)
+    template <typename T> T* Field(QWidget* dialog, int control)
     {
         return dialog->findChild<T*>(QString::number(control));
     }

@@ -30,9 +30,9 @@ struct PageFixture : UiFixture, ::testing::Test
         TransferState& t = engine.transfer;
         t.selectedMacro = button;
         const int k = button - 2;
-        engine.strings.OpenMacro(t.currentProfile, k,
-                                 t.macroLoaded[static_cast<size_t>(t.currentProfile - 1)]
-                                              [static_cast<size_t>(k)]);
+        engine.strings.OpenMacro(
+            t.currentProfile, k,
+            t.macroLoaded[static_cast<size_t>(t.currentProfile - 1)][static_cast<size_t>(k)]);
         engine.editMode = 1;
         editors->ShowEditor(1, true);
         return *editors->macroPage;
@@ -40,7 +40,8 @@ struct PageFixture : UiFixture, ::testing::Test
     CStringPage& OpenScript(int script)
     {
         engine.transfer.selectedScript = script;
-        engine.strings.OpenScript(script, engine.transfer.scriptLoaded[static_cast<size_t>(script)]);
+        engine.strings.OpenScript(script,
+                                  engine.transfer.scriptLoaded[static_cast<size_t>(script)]);
         engine.editMode = 2;
         editors->ShowEditor(2, true);
         return *editors->scriptPage;
@@ -191,10 +192,9 @@ TEST_F(PageFixture, StartRecordTurnsTheListButtonsOffUntilStopRecord)
     ASSERT_GT(page.CurrentList()->RowCount(), 0);
     EXPECT_FALSE(page.stopRecord->isEnabled());
     page.OnStartRecord();
-    for (QWidget* w : std::initializer_list<QWidget*>{page.clear, page.remove, page.moveUp,
-                                                      page.moveDown, page.startRecord,
-                                                      page.timing, page.insert,
-                                                      page.delaySelector, page.runModes[0]})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             page.clear, page.remove, page.moveUp, page.moveDown, page.startRecord, page.timing,
+             page.insert, page.delaySelector, page.runModes[0]})
         EXPECT_FALSE(w->isEnabled()) << ControlNumber(w);
     EXPECT_TRUE(page.stopRecord->isEnabled());
     EXPECT_TRUE(page.surface->isEnabled());

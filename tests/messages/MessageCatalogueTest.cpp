@@ -21,7 +21,8 @@ TEST(MessageCatalogue, EveryEntryFitsItsSlotAndPathEntriesEndWithABlank)
 
 TEST(MessageCatalogue, ComposedTextAppendsThePathAndStopsAt119Characters)
 {
-    EXPECT_EQ(ComposeMessage(5, u"/home/u/a.mac"), u"FAILURE: Can't find the file path: /home/u/a.mac");
+    EXPECT_EQ(ComposeMessage(5, u"/home/u/a.mac"),
+              u"FAILURE: Can't find the file path: /home/u/a.mac");
     EXPECT_EQ(ComposeMessage(34, u"x"), u"Bad Path: x");
 
     const std::u16string longPath(300, u'p');

@@ -15,8 +15,14 @@ namespace {
 class CEventLog : public CDeviceEventSink
 {
 public:
-    void OnDeviceArrival(std::u16string_view path) override { events.push_back(u"+" + std::u16string(path)); }
-    void OnDeviceRemoval(std::u16string_view path) override { events.push_back(u"-" + std::u16string(path)); }
+    void OnDeviceArrival(std::u16string_view path) override
+    {
+        events.push_back(u"+" + std::u16string(path));
+    }
+    void OnDeviceRemoval(std::u16string_view path) override
+    {
+        events.push_back(u"-" + std::u16string(path));
+    }
     std::vector<std::u16string> events;
 };
 

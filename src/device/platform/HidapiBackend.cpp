@@ -33,8 +33,7 @@ std::u16string FromWide(const wchar_t* text)
 
 QString Hex(const uint8_t* data, size_t size)
 {
-    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
-        .toHex(' ');
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).toHex(' ');
 }
 
 } // namespace

@@ -15,7 +15,8 @@ void CPrecisePauser::Pause(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     const auto coarse = std::chrono::milliseconds(milliseconds) - std::chrono::milliseconds(1);
     if (coarse.count() > 0)
         std::this_thread::sleep_for(coarse);

@@ -41,7 +41,7 @@ public:
     bool windowsPaths = false;      // paths in the form the Windows HID stack gives them
     int available = 1;
     std::vector<HidInterfaceInfo> otherInterfaces; // further HID interfaces present on the bus
-    long long opens = 0;                           // every open attempt, to prove who touched the bus
+    long long opens = 0; // every open attempt, to prove who touched the bus
 
     int IsAvailable() const override { return available; }
     int ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out) override;

@@ -183,7 +183,8 @@ void CCmdListWidget::ShowListSelection()
     int last = -1;
     for (int row = 0; list && row < list->RowCount(); ++row)
         if (list->IsSelected(row)) {
-            selection.select(listModel.index(row, 0), listModel.index(row, listModel.columnCount() - 1));
+            selection.select(listModel.index(row, 0),
+                             listModel.index(row, listModel.columnCount() - 1));
             last = row;
         }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);

@@ -96,9 +96,8 @@ CMouseActionDialog::CMouseActionDialog(QWidget* parent, CLVCmdList& list_)
     for (const MouseActionChoice& choice : kMouseActionChoices)
         actions->addItem(QStringView(choice.text).toString());
     const int current = list->Current();
-    actions->setCurrentIndex(current < list->RowCount()
-                                 ? MouseActionPosition(list->Row(current).opcode)
-                                 : -1);
+    actions->setCurrentIndex(
+        current < list->RowCount() ? MouseActionPosition(list->Row(current).opcode) : -1);
     grid->addWidget(actions, 0, 0, 1, 2);
 }
 

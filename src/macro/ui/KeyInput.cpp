@@ -178,9 +178,7 @@ void DrawFieldText(QWidget* widget, const std::u16string& text, Rgb color)
 
 CKeyComboInput::CKeyComboInput(QWidget* parent, int control, CKeyInWnd& keys_, int profile_,
                                int row_)
-    : CCaptureWindow(parent, control, "KX41-Input-Dialog"),
-      keys(&keys_),
-      profile(profile_),
+    : CCaptureWindow(parent, control, "KX41-Input-Dialog"), keys(&keys_), profile(profile_),
       row(row_)
 {
 }

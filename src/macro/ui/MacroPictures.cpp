@@ -22,7 +22,8 @@ QImage GreenCanvas(int w, int h)
     return image;
 }
 
-void Plate(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom, const QColor& edge)
+void Plate(QPainter& p, const QRectF& r, const QColor& top, const QColor& bottom,
+           const QColor& edge)
 {
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
     fill.setColorAt(0, top);
@@ -129,7 +130,8 @@ void MouseBody(QPainter& p, const QRectF& r, const QColor& color)
     p.setPen(QPen(color.darker(140), 1));
     p.setBrush(color.lighter(170));
     p.drawRoundedRect(r, r.width() / 2, r.width() / 2.2);
-    p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.top() + r.height() * 0.42));
+    p.drawLine(QPointF(r.center().x(), r.top()),
+               QPointF(r.center().x(), r.top() + r.height() * 0.42));
 }
 
 // Press rows point down, release rows up; the glyph says what is pressed.
@@ -152,8 +154,8 @@ QImage DrawRowIcon(int kind)
     case KindButtonDown:
     case KindButtonUp:
         MouseBody(p, QRectF(3.5, 1.5, 9, 13), buttons);
-        Arrow(p, kind == KindButtonDown ? QPointF(19, 14) : QPointF(19, 2),
-              kind == KindButtonDown, buttons.darker(130));
+        Arrow(p, kind == KindButtonDown ? QPointF(19, 14) : QPointF(19, 2), kind == KindButtonDown,
+              buttons.darker(130));
         break;
     case KindWheelDown:
     case KindWheelUp:
@@ -254,8 +256,10 @@ QHash<int, QImage> MakePagePictures()
         int width;
         const char* text;
     } switches[] = {
-        {InsertOff, InsertOn, 74, "Insert"},      {TimingOff, TimingOn, 74, "Timing"},
-        {FireOff, FireOn, 74, "Fire"},            {LoopOff, LoopOn, 74, "Loop"},
+        {InsertOff, InsertOn, 74, "Insert"},
+        {TimingOff, TimingOn, 74, "Timing"},
+        {FireOff, FireOn, 74, "Fire"},
+        {LoopOff, LoopOn, 74, "Loop"},
         {KeepFiringOff, KeepFiringOn, 104, "Keep Firing"},
     };
     for (const auto& s : switches) {

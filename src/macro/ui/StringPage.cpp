@@ -46,10 +46,7 @@ constexpr std::array<int, 4> kNavigationControls = {1, 2, 1093, 1094};
 
 CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView& view_, int mode_,
                          CClock* clock)
-    : QWidget(parent),
-      engine(&engine_),
-      view(&view_),
-      mode(mode_),
+    : QWidget(parent), engine(&engine_), view(&view_), mode(mode_),
       controls(mode_ == 1 ? &kMacroPageControls : &kScriptPageControls),
       ownClock(clock ? nullptr : std::make_unique<CSystemClock>()),
       recorder(clock ? *clock : *ownClock, view_, ProgramKeyTranslator().KeyState())
@@ -92,9 +89,13 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
 
     for (size_t i = 0; i < runModes.size(); ++i) {
         runModes[i] = PageButton(this, controls->runModes[i], kRunModePictures[i][0], 0,
-                                 i == 0 ? 4 : i == 1 ? 82 : 160, 346);
+                                 i == 0   ? 4
+                                 : i == 1 ? 82
+                                          : 160,
+                                 346);
         const int runMode = kRunModeButtons[i];
-        connect(runModes[i], &QAbstractButton::clicked, this, [this, runMode] { OnRunMode(runMode); });
+        connect(runModes[i], &QAbstractButton::clicked, this,
+                [this, runMode] { OnRunMode(runMode); });
     }
 
     sizeBar = new QProgressBar(this);
@@ -339,9 +340,9 @@ void CStringPage::OnRunMode(int runMode)
     if (!CurrentSlot().valid)
         return;
     ShowRunMode(runMode);
-    const int changed =
-        mode == 1 ? engine->strings.ChooseMacroRunMode(t.currentProfile, t.selectedMacro - 2, runMode)
-                  : engine->strings.ChooseScriptRunMode(t.selectedScript, runMode);
+    const int changed = mode == 1 ? engine->strings.ChooseMacroRunMode(t.currentProfile,
+                                                                       t.selectedMacro - 2, runMode)
+                                  : engine->strings.ChooseScriptRunMode(t.selectedScript, runMode);
     if (changed)
         engine->SetEditChanged(true);
 }

@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         CLVCmdList& list = *page.CurrentList();
         std::printf("rows %d, %d bytes\n", list.RowCount(), list.UsedBytes());
         for (int i = 0; i < list.RowCount(); ++i)
-            std::printf("  %-28s %s\n", QString::fromStdU16String(list.Row(i).text).toUtf8().constData(),
+            std::printf("  %-28s %s\n",
+                        QString::fromStdU16String(list.Row(i).text).toUtf8().constData(),
                         QString::fromStdU16String(list.DelayText(i)).toUtf8().constData());
 
         // Each instruction dialog over a row of its kind, pictured.
