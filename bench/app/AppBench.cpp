@@ -1,7 +1,7 @@
 #include "app/MainFrameDlg.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // mouse with 1 ms latency per exchange as a ratio to its floor (two exchanges of 1 ms).
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <benchmark/benchmark.h>
 

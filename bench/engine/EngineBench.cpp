@@ -2,10 +2,10 @@
 // exchange. The figure is wall time over the protocol floor: ticks x interval + exchanges x
 // latency.
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

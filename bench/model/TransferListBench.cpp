@@ -1,9 +1,9 @@
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
 #include "device/TransferLists.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "model/FunctionCodec.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <benchmark/benchmark.h>
 

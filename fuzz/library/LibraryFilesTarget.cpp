@@ -3,12 +3,12 @@
 // applier may only store into the area it was asked to fill.
 #include "device/IcKX41Vx.h"
 #include "device/TransferLists.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "library/LibraryBrowser.h"
 #include "library/MacroScriptFile.h"
 #include "library/ProfileFile.h"
 #include "model/AddressMap.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/platform/HidBackend.h"
+#include "platform/HidBackend.h"
 
 #include <QFile>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "app/MainFrameDlg.h"
 
 #include "app/ChoiceDialog.h"
-#include "macro/ui/KeyInput.h"
-#include "macro/ui/StringPage.h"
+#include "macropages/KeyInput.h"
+#include "macropages/StringPage.h"
 #include "model/FunctionCatalogue.h"
 #include "pages/ButtonPages.h"
 #include "pages/ControlKit.h"

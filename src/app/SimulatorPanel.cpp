@@ -2,7 +2,7 @@
 
 #include "device/ModelTable.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,13 +5,13 @@
 #include "app/SimulatorPanel.h"
 #include "app/VantorApp.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/HidapiBackend.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "library/LibraryFolders.h"
 #include "model/AddressMap.h"
 #include "pages/ButtonPages.h"
 #include "pages/SensitivityPage.h"
+#include "platform/HidapiBackend.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

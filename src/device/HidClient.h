@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/ModelTable.h"
-#include "device/platform/HidBackend.h"
+#include "platform/HidBackend.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "device/IcKX41Vx.h"
 
-#include "device/platform/Pauser.h"
+#include "platform/Pauser.h"
 
 namespace vantor {
 

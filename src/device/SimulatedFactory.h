@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/ModelTable.h"
-#include "device/platform/SimulatedMouse.h"
+#include "platform/SimulatedMouse.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "device/TransferLists.h"
 
 #include "device/IcKX41Vx.h"
-#include "device/platform/Pauser.h"
 #include "model/ValueRules.h"
+#include "platform/Pauser.h"
 
 #include <algorithm>
 

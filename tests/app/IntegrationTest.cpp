@@ -1,7 +1,7 @@
 // The macro editors, key capture fields and library browser working inside the real window.
 #include "WindowFixture.h"
 
-#include "macro/ui/StringPage.h"
+#include "macropages/StringPage.h"
 #include "pages/LibraryView.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "device/HidClient.h"
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,14 +2,14 @@
 
 #include "app/MainFrameDlg.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 #include "pages/ButtonPages.h"
 #include "pages/ControlKit.h"
 #include "pages/SensitivityPage.h"
 #include "pages/SidePanel.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "device/HidClient.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "messages/RecordingBoxes.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
 

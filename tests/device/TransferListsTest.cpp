@@ -1,8 +1,8 @@
 #include "device/TransferLists.h"
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
 

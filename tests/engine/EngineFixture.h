@@ -1,10 +1,10 @@
 #pragma once
 
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryFolders.h"
 #include "messages/RecordingBoxes.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QDir>
 #include <QFile>

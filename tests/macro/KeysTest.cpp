@@ -1,11 +1,11 @@
 #include "MacroTestSupport.h"
 #include "device/IcKX41Vx.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "macro/KeyCapture.h"
 #include "macro/KeyNames.h"
 #include "macro/LinuxKeys.h"
 #include "model/AddressMap.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -1,10 +1,10 @@
 #include "MacroTestSupport.h"
 #include "device/IcKX41Vx.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "macro/StringPages.h"
 #include "messages/RecordingBoxes.h"
 #include "model/AddressMap.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,3 @@
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
 #include "model/FunctionCatalogue.h"
@@ -7,6 +5,8 @@
 #include "pages/ControlKit.h"
 #include "pages/Pictures.h"
 #include "pages/SensitivityPage.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "device/platform/HidapiBackend.h"
-#include "device/platform/HotplugMonitor.h"
-#include "device/platform/Pauser.h"
-#include "device/platform/SimulatedHidBus.h"
+#include "platform/HidapiBackend.h"
+#include "platform/HotplugMonitor.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

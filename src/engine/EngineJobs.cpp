@@ -1,0 +1,426 @@
+// Timed transfer jobs: building their lists, ticks, finishing and failing, and the progress
+// picture.
+#include "engine/MainFrameEngine.h"
+
+#include "model/AddressMap.h"
+#include "model/FunctionCatalogue.h"
+#include "platform/Pauser.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int kStartPauseMs = 40;
+constexpr int kEndPauseMs = 10;
+constexpr int kAfterSavePauseMs = 30;
+
+bool HasIndicators(int family)
+{
+    return family != kFamilyKX63;
+}
+
+} // namespace
+
+CIcKX41Vx& CMainFrameEngine::ImageOf(const JobTraits& job)
+{
+    return job.transfer ? transferImage : editImage;
+}
+
+void CMainFrameEngine::StartCommands()
+{
+    editImage.SendControl(5, 0, 0);
+    pauser->Pause(kStartPauseMs);
+    if (HasIndicators(editImage.Family())) {
+        indicatorCounter = 0;
+        editImage.SendControl(6, 3, 0);
+    }
+}
+
+int CMainFrameEngine::BuildPhase1(JobKind kind)
+{
+    const int p = transfer.currentProfile;
+    const int k = transfer.selectedMacro - 2;
+    const int s = transfer.selectedScript;
+    switch (kind) {
+    case JobKind::FirstLoad:
+        return BuildConnectList(transfer, editImage);
+    case JobKind::SaveAll:
+        return BuildDirtyList(transfer, editImage);
+    case JobKind::LoadProfile:
+        return AppendProfileArea(transfer, editImage, p, false);
+    case JobKind::SaveProfile:
+        return AppendProfileArea(transfer, editImage, p, true) &&
+               AppendReferencedDataForSave(transfer, editImage, p, true);
+    case JobKind::DownloadProfile:
+        return AppendProfileArea(transfer, transferImage, p, true);
+    case JobKind::UploadProfile:
+        return AppendProfileArea(transfer, transferImage, p, false) &&
+               AppendReferencedDataForSave(transfer, transferImage, p, false);
+    case JobKind::LoadMacro:
+    case JobKind::DownloadMacro:
+    case JobKind::SaveMacro:
+    case JobKind::UploadMacro: {
+        const bool readNow = kind == JobKind::LoadMacro || kind == JobKind::DownloadMacro;
+        if (k < 0 || k >= kMacroSlots)
+            return 0;
+        return AppendMacroBlock(transfer, ImageOf(TraitsOf(kind)), p, k, readNow);
+    }
+    case JobKind::LoadScript:
+    case JobKind::DownloadScript:
+    case JobKind::SaveScript:
+    case JobKind::UploadScript: {
+        const bool readNow = kind == JobKind::LoadScript || kind == JobKind::DownloadScript;
+        if (s < 0 || s >= kMaxScripts)
+            return 0;
+        return AppendScript(transfer, ImageOf(TraitsOf(kind)), s, readNow);
+    }
+    }
+    return 0;
+}
+
+int CMainFrameEngine::BuildPhase2(JobKind kind)
+{
+    switch (kind) {
+    case JobKind::FirstLoad:
+        return AppendReferencedData(transfer, editImage, transfer.currentProfile, true);
+    case JobKind::LoadProfile:
+        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false);
+    case JobKind::DownloadProfile:
+        return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false);
+    default:
+        return 0;
+    }
+}
+
+// A profile upload starts from an empty transfer image. A macro or script upload keeps the
+// image's values but forgets what it knew of the mouse, so that every byte the file stores is
+// sent, even where an earlier download left the same value in the image.
+int CMainFrameEngine::PrepareUpload(JobKind kind)
+{
+    if (kind == JobKind::UploadProfile) {
+        for (ImageCell& cell : transferImage.cells)
+            cell = ImageCell{};
+    } else if (kind == JobKind::UploadMacro || kind == JobKind::UploadScript) {
+        for (ImageCell& cell : transferImage.cells)
+            cell.loaded = cell.dirty = 0;
+    }
+    return PrepareUploadFile(kind);
+}
+
+int CMainFrameEngine::StartJob(JobKind kind)
+{
+    if (kind == JobKind::FirstLoad)
+        return StartFirstLoadJob();
+    const JobTraits& job = TraitsOf(kind);
+    if (connected != 1) {
+        ShowError(*view, MsgNoMouse);
+        return 0;
+    }
+    if (kind != JobKind::SaveAll && jobRunning) {
+        ShowWarning(*view, MsgPleaseWait);
+        return 0;
+    }
+    if (PrepareUpload(kind) != 1) {
+        if (kind == JobKind::UploadProfile)
+            ShowError(*view, MsgLoadDefaultProfile);
+        return 0;
+    }
+    StartCommands();
+    if (kind == JobKind::SaveMacro &&
+        strings.StoreMacro(transfer.currentProfile, transfer.selectedMacro - 2) != 1)
+        return 0;
+    if (kind == JobKind::SaveScript && strings.StoreScript(transfer.selectedScript) != 1)
+        return 0;
+    transfer.listCount = 0;
+    if (BuildPhase1(kind) != 1 || (transfer.listCount == 0 && kind != JobKind::SaveAll)) {
+        transfer.listCount = 0;
+        if (kind == JobKind::UploadProfile)
+            ShowError(*view, MsgLoadDefaultProfile);
+        return 0;
+    }
+    ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
+    transfer.listPos = 0;
+    activeJob = static_cast<int>(kind);
+    timers->Arm(job.timer, jobInterval);
+    view->SetJobControls(false);
+    jobRunning = 1;
+    return 1;
+}
+
+int CMainFrameEngine::StartFirstLoadJob()
+{
+    if (connected != 1) {
+        ShowError(*view, MsgNoMouse);
+        return 0;
+    }
+    StartCommands();
+    transfer.listCount = 0;
+    if (BuildConnectList(transfer, editImage) != 1 || transfer.listCount == 0) {
+        transfer.listCount = 0;
+        return 0;
+    }
+    ProgressStart(2 * transfer.listCount);
+    view->ShowControl(CtlApply, false);
+    view->ShowControl(CtlCancel, false);
+    view->ShowStatusPicture(kLoadingPicture);
+    transfer.listPos = 0;
+    activeJob = static_cast<int>(JobKind::FirstLoad);
+    timers->Arm(TimerFirstLoad, jobInterval);
+    jobRunning = 1;
+    return 1;
+}
+
+int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
+{
+    closeAfterSave = closeAfter ? 1 : 0;
+    return StartJob(JobKind::SaveAll);
+}
+
+void CMainFrameEngine::OnTimer(int id)
+{
+    if (activeJob < 0)
+        return;
+    const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
+    if (id == job.timer)
+        Tick(job, false);
+    else if (job.phase2Timer && id == job.phase2Timer)
+        Tick(job, true);
+}
+
+void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
+{
+    const int timer = phase2 ? job.phase2Timer : job.timer;
+    timers->Stop(timer);
+    CIcKX41Vx& image = ImageOf(job);
+    if (transfer.listPos < 0 || transfer.listPos >= transfer.listCount) {
+        // Nothing left to move (an empty save): the job finishes at its first tick.
+        if (job.write)
+            FinishWrite(job);
+        else
+            FinishRead(job);
+        return;
+    }
+    const int address = transfer.transferList[static_cast<size_t>(transfer.listPos)];
+    bool ok = true;
+    if (job.write) {
+        const ImageCell* cell = image.Cell(address);
+        if (address >= image.imageSize || !cell)
+            ok = false;
+        else if (cell->dirty)
+            ok = image.WriteCell(address) == 1;
+    } else {
+        ok = image.ReadCell(address) == 1;
+    }
+    ++transfer.listPos;
+    if (!ok) {
+        FailJob(job, phase2);
+        return;
+    }
+    if (phase2)
+        ProgressPhase2Step(transfer.listPos);
+    else
+        ProgressStep(transfer.listPos);
+    IndicatorStep();
+    if (transfer.listPos < transfer.listCount) {
+        timers->Arm(timer, jobInterval);
+        return;
+    }
+    if (!phase2 && job.phase2Timer) {
+        const int before = transfer.listCount;
+        if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
+            ProgressPhase2Start(transfer.listCount);
+            timers->Arm(job.phase2Timer, jobInterval);
+            return;
+        }
+        transfer.listCount = before;
+    }
+    if (job.write)
+        FinishWrite(job);
+    else
+        FinishRead(job);
+}
+
+void CMainFrameEngine::FinishRead(const JobTraits& job)
+{
+    activeJob = -1;
+    ProgressStep(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+    if (job.kind == JobKind::FirstLoad) {
+        jobRunning = 0;
+        PostLoadRefresh();
+        view->JobEnded(job.kind, true);
+        return;
+    }
+    // A download writes its file before anything else may start.
+    WriteDownloadedFile(job.kind);
+    view->SetJobControls(true);
+    jobRunning = 0;
+    if (job.kind == JobKind::LoadProfile || job.kind == JobKind::LoadMacro ||
+        job.kind == JobKind::LoadScript)
+        RefreshPages();
+    view->JobEnded(job.kind, true);
+}
+
+void CMainFrameEngine::FinishWrite(const JobTraits& job)
+{
+    activeJob = -1;
+    if (job.kind == JobKind::SaveAll) {
+        AfterSaveAll();
+        return;
+    }
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+    jobRunning = 0;
+    view->SetJobControls(true);
+    pauser->Pause(kEndPauseMs);
+    ImageOf(job).SendControl(0, 0, 0);
+    if (!job.transfer)
+        RecomputeEditChanged();
+    view->JobEnded(job.kind, true);
+}
+
+void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
+{
+    activeJob = -1;
+    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+    if (job.kind == JobKind::FirstLoad) {
+        view->ShowControl(CtlApply, true);
+        view->ShowControl(CtlCancel, true);
+        view->ShowStatusPicture(0);
+    } else {
+        view->SetJobControls(true);
+    }
+    jobRunning = 0;
+    view->JobEnded(job.kind, false);
+}
+
+// Every job timer, the download and upload timers included, so that no job ticks on after the
+// mouse is gone.
+void CMainFrameEngine::StopAllJobTimers()
+{
+    for (const JobTraits& job : kJobs) {
+        timers->Stop(job.timer);
+        if (job.phase2Timer)
+            timers->Stop(job.phase2Timer);
+    }
+    activeJob = -1;
+}
+
+void CMainFrameEngine::IndicatorStep()
+{
+    if (!HasIndicators(editImage.Family()))
+        return;
+    editImage.SendControl(6, 0, indicatorCounter);
+    const LayoutDescriptor* layout = Layout(layoutIndex);
+    for (int i = 0; i < 8; ++i) {
+        indicatorCounter = indicatorCounter >= 8 ? 1 : indicatorCounter + 1;
+        if (layout && layout->indicatorPresent[static_cast<size_t>(indicatorCounter - 1)])
+            break;
+    }
+    editImage.SendControl(6, 1, indicatorCounter);
+}
+
+void CMainFrameEngine::ProgressStart(int total)
+{
+    progress.frame = 0;
+    progress.total = total;
+    if (total <= 0)
+        progress.step = 1;
+    else if (total <= 25)
+        progress.step = 25 / total;
+    else
+        progress.step = total / 25;
+    view->ShowProgressFrame(0);
+}
+
+void CMainFrameEngine::ProgressStep(int pos)
+{
+    int frame = progress.total <= 25 ? static_cast<int>(pos * progress.step)
+                                     : static_cast<int>(pos / progress.step);
+    if (frame > 24 || pos >= progress.total)
+        frame = 24;
+    if (frame != progress.frame && frame >= 0) {
+        progress.frame = frame;
+        view->ShowProgressFrame(frame);
+    }
+}
+
+void CMainFrameEngine::ProgressPhase2Start(int count)
+{
+    const int m = count - progress.total / 2;
+    progress.phase2Count = m;
+    if (m <= 0)
+        progress.step = 1;
+    else if (m <= 12)
+        progress.step = 12 / m;
+    else
+        progress.step = m / 12;
+}
+
+void CMainFrameEngine::ProgressPhase2Step(int pos)
+{
+    const int x = pos - progress.total / 2;
+    const double value = progress.phase2Count <= 12 ? x * progress.step : x / progress.step;
+    const int frame = static_cast<int>(value + 13);
+    if (frame != progress.frame && frame >= 1 && frame <= 24) {
+        progress.frame = frame;
+        view->ShowProgressFrame(frame);
+    }
+}
+
+void CMainFrameEngine::PostLoadRefresh()
+{
+    const bool kx63 = editImage.Family() == kFamilyKX63;
+    sensorType = (kx63 ? editImage.ValueAt(5) : editImage.ValueAt(6)) & 7;
+    bool raised = false;
+    if (kx63 && layoutIndex + 1 < 3 && (editImage.ValueAt(LayoutFlags) & 0x81) != 0) {
+        ++layoutIndex;
+        raised = true;
+        view->ShowProductPicture(layoutIndex);
+        for (int i = 0; i < 6; ++i)
+            names[static_cast<size_t>(22 + i)] = u"Macro #" + std::u16string(1, char16_t(u'1' + i));
+    }
+    FindLibraryFolders(raised);
+    strings.PrepareStringPages();
+    view->RebuildPages();
+    view->ShowControl(CtlApply, true);
+    view->ShowControl(CtlCancel, true);
+    view->ShowStatusPicture(0);
+    view->ShowControl(CtlPageTab0, true);
+    view->ShowControl(CtlPageTab1, true);
+    if (currentPage != 0) {
+        if (currentPage == 1)
+            view->ShowMainPage(1, false);
+        currentPage = 0;
+        view->ShowMainPage(0, true);
+    }
+}
+
+void CMainFrameEngine::AfterSaveAll()
+{
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+    jobRunning = 0;
+    pauser->Pause(kAfterSavePauseMs);
+    if (connected) {
+        if (restartPending) {
+            editImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
+            SetRestartState(true);
+        } else {
+            editImage.SendControl(0, 0, 0);
+        }
+    }
+    view->SetJobControls(true);
+    view->JobEnded(JobKind::SaveAll, true);
+    if (closeAfterSave) {
+        view->CloseWindow();
+        return;
+    }
+    SetEditChanged(false);
+    view->ShowControl(CtlProgressBar, false);
+}
+
+} // namespace vantor

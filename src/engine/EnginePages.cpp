@@ -1,0 +1,150 @@
+// OK, Apply, Cancel, the transfer buttons, the changed marker, profile selection and page refresh.
+#include "engine/MainFrameEngine.h"
+
+#include "model/AddressMap.h"
+#include "model/FunctionCatalogue.h"
+
+namespace vantor {
+
+bool CMainFrameEngine::AnyDirty() const
+{
+    for (const ImageCell& cell : editImage.cells)
+        if (cell.dirty)
+            return true;
+    return false;
+}
+
+// OK and Apply: refused while a job runs; with changes they save them all, OK closing the
+// window once the save succeeded; without, OK closes at once and Apply clears the marker.
+void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
+{
+    if (jobRunning) {
+        ShowWarning(*view, MsgPleaseWait);
+        return;
+    }
+    if (AnyDirty())
+        StartSaveAllJob(closeAfter);
+    else if (closeAfter)
+        view->CloseWindow();
+    else
+        SetEditChanged(false);
+}
+
+void CMainFrameEngine::OnOk()
+{
+    SaveAllOrFinish(true);
+}
+
+void CMainFrameEngine::OnApply()
+{
+    SaveAllOrFinish(false);
+}
+
+bool CMainFrameEngine::OnCancel()
+{
+    if (jobRunning || !editChanged)
+        return true;
+    return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
+                         BoxButtons::OkCancel, false, true) == kBoxOk;
+}
+
+void CMainFrameEngine::SetEditChanged(bool changed)
+{
+    view->EnableControl(CtlOk, true);
+    view->EnableControl(CtlCancel, true);
+    view->EnableControl(CtlApply, changed);
+    if (changed)
+        view->ShowChangedMarker(true);
+    editChanged = changed ? 1 : 0;
+}
+
+void CMainFrameEngine::RecomputeEditChanged()
+{
+    bool changed = false;
+    for (int a = 0; a < editImage.imageSize && a < kImageCells && !changed; ++a)
+        changed = editImage.cells[static_cast<size_t>(a)].dirty != 0;
+    SetEditChanged(changed);
+}
+
+void CMainFrameEngine::OnTransferButton(int control)
+{
+    static constexpr JobKind kByMode[2][3] = {
+        {JobKind::LoadProfile, JobKind::LoadMacro, JobKind::LoadScript},
+        {JobKind::SaveProfile, JobKind::SaveMacro, JobKind::SaveScript},
+    };
+    static constexpr JobKind kLibraryJobs[2][3] = {
+        {JobKind::DownloadProfile, JobKind::DownloadMacro, JobKind::DownloadScript},
+        {JobKind::UploadProfile, JobKind::UploadMacro, JobKind::UploadScript},
+    };
+    if (editMode < 0 || editMode > 2)
+        return;
+    const auto mode = static_cast<size_t>(editMode);
+    switch (control) {
+    case 1733:
+        StartJob(kByMode[0][mode]);
+        break;
+    case 1734:
+        StartJob(kByMode[1][mode]);
+        break;
+    case 1735:
+        LoadFromLibrary();
+        break;
+    case 1736:
+        SaveToLibrary();
+        break;
+    case 1737:
+        StartJob(kLibraryJobs[0][mode]);
+        break;
+    case 1738:
+        StartJob(kLibraryJobs[1][mode]);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrameEngine::SelectProfile(int profile)
+{
+    if (jobRunning || connected != 1 || profile < 1 || profile > 3 ||
+        profile == transfer.currentProfile)
+        return;
+    view->SetProfileButtonSelected(transfer.currentProfile, false);
+    view->ShowProfilePage(transfer.currentProfile, false);
+    transfer.currentProfile = profile;
+    view->SetProfileButtonSelected(profile, true);
+    view->ShowProfilePage(profile, true);
+}
+
+void CMainFrameEngine::SetEditMode(int mode)
+{
+    if (mode == editMode || mode < 0 || mode > 2)
+        return;
+    view->ShowProfilePage(transfer.currentProfile, false);
+    editMode = mode;
+    view->ShowProfilePage(transfer.currentProfile, true);
+    view->UpdateLibraryView();
+}
+
+void CMainFrameEngine::RefreshPages()
+{
+    const int p = transfer.currentProfile;
+    if (editMode == 1) {
+        const int k = transfer.selectedMacro - 2;
+        if (p >= 1 && p <= 3 && k >= 0 && k < kMacroSlots) {
+            transfer.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)] = 1;
+            strings.RefreshMacro(p, k);
+        }
+    } else if (editMode == 2) {
+        const int s = transfer.selectedScript;
+        if (s >= 0 && s < kMaxScripts) {
+            transfer.scriptLoaded[static_cast<size_t>(s)] = 1;
+            strings.RefreshScript(s);
+        }
+    } else {
+        strings.ForgetProfileMacros(p);
+        strings.ForgetScripts();
+    }
+    view->RefreshPages();
+}
+
+} // namespace vantor

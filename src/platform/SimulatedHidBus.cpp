@@ -1,0 +1,364 @@
+#include "platform/SimulatedHidBus.h"
+
+#include "platform/Pauser.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cctype>
+#include <cstdio>
+
+namespace vantor {
+
+CSimulatedHidBus::CSimulatedHidBus(CPauser* latencyPauser) : pauser(latencyPauser) {}
+
+CSimulatedHidBus::~CSimulatedHidBus() = default;
+
+std::u16string CSimulatedHidBus::FreshPath(const SimIdentity& identity)
+{
+    ++pathCounter;
+    char text[160];
+    if (windowsPaths)
+        std::snprintf(text, sizeof text,
+                      "\\\\?\\hid#vid_%04x&pid_%04x&mi_00#7&sim%d&0&0000#"
+                      "{378de44c-56ef-11d1-bc8c-00a0c91405dd}",
+                      identity.vendorId, identity.productId, pathCounter);
+    else
+        std::snprintf(text, sizeof text, "/dev/hidraw-sim%d", pathCounter);
+    return ToU16(text);
+}
+
+std::u16string CSimulatedHidBus::Plug(std::shared_ptr<CSimulatedMouse> mouse, std::u16string path)
+{
+    if (!mouse)
+        return {};
+    if (path.empty())
+        path = FreshPath(mouse->Identity());
+    mouse->unplugRequested = false;
+    mouse->restartRequested = false;
+    slots.push_back({path, std::move(mouse)});
+    Post(true, path);
+    return path;
+}
+
+int CSimulatedHidBus::Unplug(std::u16string_view path)
+{
+    for (auto it = slots.begin(); it != slots.end(); ++it) {
+        if (it->path == path) {
+            const std::u16string gone = it->path;
+            slots.erase(it);
+            Post(false, gone);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+CSimulatedMouse* CSimulatedHidBus::MouseAt(std::u16string_view path) const
+{
+    return SharedMouseAt(path).get();
+}
+
+std::shared_ptr<CSimulatedMouse> CSimulatedHidBus::SharedMouseAt(std::u16string_view path) const
+{
+    for (const Slot& slot : slots)
+        if (slot.path == path)
+            return slot.mouse;
+    return nullptr;
+}
+
+std::vector<std::u16string> CSimulatedHidBus::Paths() const
+{
+    std::vector<std::u16string> out;
+    for (const Slot& slot : slots)
+        out.push_back(slot.path);
+    return out;
+}
+
+void CSimulatedHidBus::Post(bool arrival, const std::u16string& path)
+{
+    pending.push_back({arrival, path});
+    if (autoDeliver && !deliveryScheduled && QCoreApplication::instance()) {
+        deliveryScheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            deliveryScheduled = false;
+            DeliverPending();
+        });
+    }
+}
+
+int CSimulatedHidBus::DeliverPending()
+{
+    int delivered = 0;
+    while (!pending.empty()) {
+        const Event event = pending.front();
+        pending.pop_front();
+        ++delivered;
+        if (!sink)
+            continue;
+        if (event.arrival)
+            sink->OnDeviceArrival(event.path);
+        else
+            sink->OnDeviceRemoval(event.path);
+    }
+    return delivered;
+}
+
+// A mouse shows up as its mouse collection on interface 0 and three collections on interface 1,
+// the third of which is mouse class too and must be left out by the device search.
+std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) const
+{
+    const SimIdentity& id = slot.mouse->Identity();
+    HidInterfaceInfo base;
+    base.vendorId = id.vendorId;
+    base.productId = id.productId;
+    base.version = id.version;
+    base.product = id.product;
+    base.manufacturer = id.manufacturer;
+
+    std::vector<HidInterfaceInfo> out;
+    HidInterfaceInfo mouse = base;
+    mouse.path = slot.path;
+    mouse.usagePage = kMouseUsagePage;
+    mouse.usage = kMouseUsage;
+    mouse.interfaceNumber = 0;
+    out.push_back(mouse);
+
+    struct
+    {
+        uint16_t page, usage;
+    } const second[] = {{0x01, 0x06}, {0x0C, 0x01}, {kMouseUsagePage, kMouseUsage}};
+    for (int c = 0; c < 3; ++c) {
+        HidInterfaceInfo iface = base;
+        if (windowsPaths) {
+            std::u16string p = slot.path;
+            const size_t at = p.find(u"&mi_00");
+            if (at != std::u16string::npos)
+                p.replace(at, 6, u"&mi_01&col0" + std::u16string(1, char16_t(u'1' + c)));
+            iface.path = p;
+        } else {
+            iface.path = slot.path + u"-if1";
+            iface.collectionIndex = c;
+        }
+        iface.usagePage = second[c].page;
+        iface.usage = second[c].usage;
+        iface.interfaceNumber = 1;
+        out.push_back(iface);
+    }
+    return out;
+}
+
+int CSimulatedHidBus::ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out)
+{
+    out.clear();
+    if (!available)
+        return 0;
+    std::vector<HidInterfaceInfo> all;
+    for (const Slot& slot : slots)
+        for (HidInterfaceInfo& info : InterfacesOf(slot))
+            all.push_back(std::move(info));
+    all.insert(all.end(), otherInterfaces.begin(), otherInterfaces.end());
+    for (HidInterfaceInfo& info : all)
+        if (cls == InterfaceClass::AnyHid ||
+            (info.usagePage == kMouseUsagePage && info.usage == kMouseUsage))
+            out.push_back(std::move(info));
+    return 1;
+}
+
+HidHandle CSimulatedHidBus::Open(std::u16string_view path, OpenMode mode)
+{
+    ++opens;
+    if (!available || path.empty())
+        return kNoHandle;
+    for (const Slot& slot : slots) {
+        bool match = slot.path == path;
+        if (!match)
+            for (const HidInterfaceInfo& info : InterfacesOf(slot))
+                match = match || info.path == path;
+        if (!match)
+            continue;
+        if (!slot.mouse->AcceptOpen())
+            return kNoHandle;
+        (void)mode;
+        const HidHandle handle = nextHandle++;
+        handles.emplace(handle, slot.path);
+        return handle;
+    }
+    return kNoHandle;
+}
+
+CSimulatedMouse* CSimulatedHidBus::MouseOfHandle(HidHandle handle) const
+{
+    auto it = handles.find(handle);
+    if (it == handles.end())
+        return nullptr;
+    return MouseAt(it->second);
+}
+
+int CSimulatedHidBus::GetAttributes(HidHandle handle, HidAttributes& attributes)
+{
+    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    if (!mouse)
+        return 0;
+    const SimIdentity& id = mouse->Identity();
+    attributes = {id.vendorId, id.productId, id.version};
+    return 1;
+}
+
+int CSimulatedHidBus::GetProductString(HidHandle handle, std::u16string& text)
+{
+    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    if (!mouse || mouse->Identity().product.empty())
+        return 0;
+    text = mouse->Identity().product;
+    return 1;
+}
+
+int CSimulatedHidBus::GetManufacturerString(HidHandle handle, std::u16string& text)
+{
+    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    if (!mouse || mouse->Identity().manufacturer.empty())
+        return 0;
+    text = mouse->Identity().manufacturer;
+    return 1;
+}
+
+void CSimulatedHidBus::AfterExchange(HidHandle handle)
+{
+    auto it = handles.find(handle);
+    if (it == handles.end())
+        return;
+    std::shared_ptr<CSimulatedMouse> mouse = SharedMouseAt(it->second);
+    if (!mouse)
+        return;
+    if (mouse->unplugRequested) {
+        mouse->unplugRequested = false;
+        Unplug(it->second);
+    } else if (mouse->restartRequested) {
+        // The mouse leaves the bus and comes back, possibly under another path.
+        const std::u16string back = nextRestartPath.empty() ? it->second : nextRestartPath;
+        nextRestartPath.clear();
+        Unplug(it->second);
+        Plug(mouse, back);
+    }
+}
+
+int CSimulatedHidBus::SetFeature(HidHandle handle, const HidReport& report)
+{
+    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    if (!mouse)
+        return 0;
+    if (pauser && mouse->faults.latencyMs > 0)
+        pauser->Pause(mouse->faults.latencyMs);
+    const int result = mouse->TakeReport(report);
+    AfterExchange(handle);
+    return result;
+}
+
+int CSimulatedHidBus::GetFeature(HidHandle handle, HidReport& report)
+{
+    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    if (!mouse)
+        return 0;
+    if (pauser && mouse->faults.latencyMs > 0)
+        pauser->Pause(mouse->faults.latencyMs);
+    const int result = mouse->GiveReport(report);
+    AfterExchange(handle);
+    return result;
+}
+
+int CSimulatedHidBus::ReadInput(HidHandle handle, uint8_t* buffer, int length)
+{
+    (void)buffer;
+    (void)length;
+    return MouseOfHandle(handle) ? 0 : 0;
+}
+
+void CSimulatedHidBus::Close(HidHandle handle)
+{
+    handles.erase(handle);
+}
+
+int CSimulatedHidBus::RegisterNotify(CDeviceEventSink* newSink)
+{
+    sink = newSink;
+    return newSink ? 1 : 0;
+}
+
+int CSimulatedHidBus::UnregisterNotify()
+{
+    if (!sink)
+        return 0;
+    sink = nullptr;
+    return 1;
+}
+
+// State file: a text header line, then per mouse one line of identity and path followed by one
+// line of hex memory.
+int CSimulatedHidBus::SaveState(const std::u16string& file) const
+{
+    QSaveFile out(QString::fromStdU16String(file));
+    if (!out.open(QIODevice::WriteOnly))
+        return 0;
+    out.write("vantor-sim-state 1\n");
+    for (const Slot& slot : slots) {
+        const SimIdentity& id = slot.mouse->Identity();
+        out.write(QStringLiteral("mouse %1 %2 %3 %4\n")
+                      .arg(id.vendorId, 4, 16, QChar('0'))
+                      .arg(id.productId, 4, 16, QChar('0'))
+                      .arg(id.version, 4, 16, QChar('0'))
+                      .arg(QString::fromStdU16String(slot.path))
+                      .toUtf8());
+        const auto& mem = slot.mouse->Memory();
+        out.write(QByteArray(reinterpret_cast<const char*>(mem.data()),
+                             static_cast<qsizetype>(mem.size()))
+                      .toHex());
+        out.write("\n");
+    }
+    return out.commit() ? 1 : 0;
+}
+
+int CSimulatedHidBus::LoadState(const std::u16string& file)
+{
+    QFile in(QString::fromStdU16String(file));
+    if (!in.open(QIODevice::ReadOnly) || in.size() > 64 * 1024 * 1024)
+        return 0;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    if (lines.isEmpty() || lines[0].trimmed() != "vantor-sim-state 1")
+        return 0;
+    std::vector<std::pair<SimIdentity, std::pair<std::u16string, std::vector<uint8_t>>>> mice;
+    for (qsizetype i = 1; i + 1 < lines.size(); i += 2) {
+        const QList<QByteArray> words = lines[i].trimmed().split(' ');
+        if (words.size() != 5 || words[0] != "mouse")
+            return 0;
+        bool ok[3] = {};
+        SimIdentity id;
+        id.vendorId = static_cast<uint16_t>(words[1].toUInt(&ok[0], 16));
+        id.productId = static_cast<uint16_t>(words[2].toUInt(&ok[1], 16));
+        id.version = static_cast<uint16_t>(words[3].toUInt(&ok[2], 16));
+        if (!ok[0] || !ok[1] || !ok[2] || words[4].isEmpty())
+            return 0;
+        const QByteArray hex = lines[i + 1].trimmed();
+        if (hex.size() % 2 != 0 || hex.size() > 2 * 65536)
+            return 0;
+        for (char c : hex)
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                return 0;
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        mice.push_back({id,
+                        {QString::fromUtf8(words[4]).toStdU16String(),
+                         std::vector<uint8_t>(bytes.begin(), bytes.end())}});
+    }
+    for (auto& [id, rest] : mice) {
+        auto existing = SharedMouseAt(rest.first);
+        if (existing)
+            existing->Memory() = rest.second;
+        else
+            Plug(std::make_shared<CSimulatedMouse>(id, rest.second), rest.first);
+    }
+    return 1;
+}
+
+} // namespace vantor

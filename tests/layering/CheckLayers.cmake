@@ -1,0 +1,58 @@
+cmake_minimum_required(VERSION 3.25)
+
+# Fails when a file under SRC includes a header its layer may not include: another layer's header
+# that its library does not link, a Qt module's header without that module, or hidapi or libudev
+# outside the libraries that link them. Usage:
+#   cmake -DSRC=<folder of layer folders> -DRIGHTS=<layer-rights.cmake> -P CheckLayers.cmake
+
+include(${RIGHTS})
+
+# The Qt module whose own include folder holds HEADER, or nothing.
+function(qt_module_of header out)
+    set(module "")
+    foreach(candidate Widgets Gui Core)
+        foreach(dir ${QT_DIRS_${candidate}})
+            if(dir MATCHES "Qt${candidate}$" AND EXISTS "${dir}/${header}")
+                set(module ${candidate})
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${module}" PARENT_SCOPE)
+endfunction()
+
+set(faults 0)
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+foreach(file ${files})
+    string(REGEX MATCH "^[^/]+" layer "${file}")
+    if(NOT layer IN_LIST LAYERS)
+        message(SEND_ERROR "${file}: the folder ${layer} is no layer library")
+        math(EXPR faults "${faults} + 1")
+        continue()
+    endif()
+    set(rights ${LAYER_RIGHTS_${layer}})
+    file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+        set(needed "")
+        if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/[^\"]+\"")
+            set(needed "layer:${CMAKE_MATCH_1}")
+        elseif(line MATCHES "#[ \t]*include[ \t]*<(hidapi|libudev)[^>]*>")
+            set(needed "lib:${CMAKE_MATCH_1}")
+        elseif(line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]+)>")
+            qt_module_of(${CMAKE_MATCH_1} module)
+            if(module)
+                set(needed "qt:${module}")
+            endif()
+        endif()
+        if(needed AND NOT needed IN_LIST rights)
+            string(STRIP "${line}" line)
+            message(SEND_ERROR "${file}: ${line} needs ${needed}, which ${layer} does not link")
+            math(EXPR faults "${faults} + 1")
+        endif()
+    endforeach()
+endforeach()
+
+list(LENGTH files count)
+if(faults GREATER 0)
+    message(FATAL_ERROR "${faults} include(s) cross the layers' links")
+endif()
+message(STATUS "${count} files include only what their layers link")

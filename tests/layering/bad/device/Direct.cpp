@@ -1,0 +1,2 @@
+#include <hidapi.h>
+#include "platform/HidBackend.h"

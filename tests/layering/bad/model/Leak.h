@@ -1,0 +1,4 @@
+#pragma once
+
+#include "engine/MainFrameEngine.h"
+#include "device/IcKX41Vx.h"
