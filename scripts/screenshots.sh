@@ -2,8 +2,15 @@
 # Runs Vantor under Xvfb against simulated mice and saves screenshots of the assignment page of
 # each layout, the sensitivity page, the no-mouse state and the restart state.
 # Usage: scripts/screenshots.sh [output folder] [build folder]
+#        scripts/screenshots.sh --readme [build folder]   (only docs/window.png, the README's picture)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+readme=0
+if [ "${1:-}" = "--readme" ]; then
+    readme=1
+    shift
+    set -- docs "$@"
+fi
 out="${1:-screenshots}"
 build="${2:-build/release}"
 if [ ! -x "$build/src/app/vantor" ]; then
@@ -18,6 +25,10 @@ shot() { # name, models, scene
     [ -s "$out/$1.png" ] || { echo "no screenshot for $1" >&2; exit 1; }
     echo "$out/$1.png"
 }
+if [ "$readme" = 1 ]; then
+    shot window 0603 buttons
+    exit 0
+fi
 shot buttons-layout0 0603 buttons
 shot buttons-layout1 0703 buttons
 shot buttons-layout2 0705:0801 buttons
