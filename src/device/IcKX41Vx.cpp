@@ -213,6 +213,7 @@ int CIcKX41Vx::ReadCell(int address)
     if (!cell || ReadByte(address, value) != 1)
         return 0;
     cell->value = value;
+    cell->mouse = static_cast<uint8_t>(value & 0xFF);
     cell->loaded = 1;
     cell->dirty = 0;
     return 1;
@@ -223,6 +224,7 @@ int CIcKX41Vx::WriteCell(int address)
     ImageCell* cell = Cell(address);
     if (!cell || WriteByte(address, cell->value) != 1)
         return 0;
+    cell->mouse = static_cast<uint8_t>(cell->value & 0xFF);
     cell->loaded = 1;
     cell->dirty = 0;
     return 1;

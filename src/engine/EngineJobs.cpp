@@ -2,6 +2,8 @@
 // picture.
 #include "engine/MainFrameEngine.h"
 
+#include "engine/SaveSummary.h"
+
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 #include "platform/Pauser.h"
@@ -126,6 +128,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     }
     StartCommands();
+    writtenAddresses.clear();
+    unheldAddresses.clear();
+    verifyPos = -1;
     if (kind == JobKind::SaveMacro &&
         strings.StoreMacro(transfer.currentProfile, transfer.selectedMacro - 2) != 1)
         return 0;
@@ -189,6 +194,10 @@ void CMainFrameEngine::OnTimer(int id)
 
 void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 {
+    if (verifyPos >= 0 && !phase2) {
+        VerifyTick(job);
+        return;
+    }
     const int timer = phase2 ? job.phase2Timer : job.timer;
     timers->Stop(timer);
     CIcKX41Vx& image = ImageOf(job);
@@ -206,8 +215,8 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         const ImageCell* cell = image.Cell(address);
         if (address >= image.imageSize || !cell)
             ok = false;
-        else if (cell->dirty)
-            ok = image.WriteCell(address) == 1;
+        else if (cell->dirty && (ok = image.WriteCell(address) == 1))
+            writtenAddresses.push_back(address);
     } else {
         ok = image.ReadCell(address) == 1;
     }
@@ -234,10 +243,70 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         }
         transfer.listCount = before;
     }
+    if (job.write && StartVerify(job))
+        return;
     if (job.write)
         FinishWrite(job);
     else
         FinishRead(job);
+}
+
+bool CMainFrameEngine::StartVerify(const JobTraits& job)
+{
+    if (!verifyWrites || writtenAddresses.empty())
+        return false;
+    verifyPos = 0;
+    ProgressStart(static_cast<int>(writtenAddresses.size()));
+    timers->Arm(job.timer, jobInterval);
+    return true;
+}
+
+// Reads one written address back. A byte that differs from the image stays changed, with the
+// mouse's value noted; a read that fails ends the job and leaves what is not yet checked changed.
+void CMainFrameEngine::VerifyTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    CIcKX41Vx& image = ImageOf(job);
+    const int count = static_cast<int>(writtenAddresses.size());
+    const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
+    int value = 0;
+    if (image.ReadByte(address, value) != 1) {
+        for (int i = verifyPos; i < count; ++i)
+            if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)]))
+                cell->dirty = 1;
+        verifyPos = -1;
+        FailJob(job, false);
+        return;
+    }
+    ImageCell* cell = image.Cell(address);
+    cell->mouse = static_cast<uint8_t>(value);
+    if ((cell->value & 0xFF) != value) {
+        cell->dirty = 1;
+        unheldAddresses.push_back(address);
+    }
+    ++verifyPos;
+    ProgressStep(verifyPos);
+    if (verifyPos < count) {
+        timers->Arm(job.timer, jobInterval);
+        return;
+    }
+    verifyPos = -1;
+    FinishWrite(job);
+}
+
+void CMainFrameEngine::OfferSaveAgain(JobKind kind)
+{
+    if (unheldAddresses.empty())
+        return;
+    const CIcKX41Vx& image = ImageOf(TraitsOf(kind));
+    const std::u16string text = UnheldMessage(static_cast<int>(unheldAddresses.size()),
+                                              PlacesOf(image, layoutIndex, unheldAddresses));
+    if (!view->AskSaveAgain(text))
+        return;
+    if (kind == JobKind::SaveAll)
+        StartSaveAllJob(false);
+    else
+        StartJob(kind);
 }
 
 void CMainFrameEngine::FinishRead(const JobTraits& job)
@@ -278,6 +347,7 @@ void CMainFrameEngine::FinishWrite(const JobTraits& job)
     if (!job.transfer)
         RecomputeEditChanged();
     view->JobEnded(job.kind, true);
+    OfferSaveAgain(job.kind);
 }
 
 void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
@@ -307,6 +377,7 @@ void CMainFrameEngine::StopAllJobTimers()
             timers->Stop(job.phase2Timer);
     }
     activeJob = -1;
+    verifyPos = -1;
 }
 
 void CMainFrameEngine::IndicatorStep()
@@ -415,12 +486,16 @@ void CMainFrameEngine::AfterSaveAll()
     }
     view->SetJobControls(true);
     view->JobEnded(JobKind::SaveAll, true);
-    if (closeAfterSave) {
+    if (closeAfterSave && unheldAddresses.empty()) {
         view->CloseWindow();
         return;
     }
-    SetEditChanged(false);
+    if (unheldAddresses.empty())
+        SetEditChanged(false);
+    else
+        RecomputeEditChanged();
     view->ShowControl(CtlProgressBar, false);
+    OfferSaveAgain(JobKind::SaveAll);
 }
 
 } // namespace vantor

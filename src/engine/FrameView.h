@@ -89,6 +89,13 @@ public:
     virtual void UpdateLibraryView() = 0;
     // A library file was written; the browser lists a new one.
     virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
+    // Bytes a save wrote did not hold on the mouse; `text` says how many and where. True when
+    // the user wants to save again.
+    virtual bool AskSaveAgain(const std::u16string& text)
+    {
+        (void)text;
+        return false;
+    }
     // A job ended, after its own end actions.
     virtual void JobEnded(JobKind kind, bool succeeded)
     {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -159,6 +160,12 @@ public:
     // Identity of the connected mouse, to find it again when it returns under another path.
     HidAttributes connectedIdentity;
 
+    // Read-back of write jobs: after the last write every written address is read back; a byte
+    // that did not hold stays changed and the user may save again.
+    uint8_t verifyWrites = 1;
+    std::vector<int> writtenAddresses; // what the running or last write job wrote
+    std::vector<int> unheldAddresses;  // what of it did not hold
+
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
     int BuildPhase1(JobKind kind);
@@ -174,6 +181,9 @@ private:
     void ShowWaitingFrame(int picture);
     void SaveAllOrFinish(bool closeAfter);
     void ResetNames();
+    bool StartVerify(const JobTraits& job);
+    void VerifyTick(const JobTraits& job);
+    void OfferSaveAgain(JobKind kind);
 
     CPauser* pauser;
     CFrameView* view;
@@ -187,6 +197,7 @@ private:
     QString documentsFolder;
     uint16_t vendorId;
     int activeJob = -1; // index into kJobs of the running job
+    int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
 };
 
 } // namespace vantor

@@ -58,6 +58,14 @@ public:
     }
     void UpdateLibraryView() override { ++libraryViewUpdates; }
     void JobEnded(JobKind kind, bool succeeded) override { jobsEnded.push_back({kind, succeeded}); }
+    bool AskSaveAgain(const std::u16string& text) override
+    {
+        saveAgainQuestions.push_back(text);
+        if (saveAgainYes <= 0)
+            return false;
+        --saveAgainYes;
+        return true;
+    }
 
     // The catalogue messages shown so far, as texts.
     std::vector<std::u16string> Messages() const
@@ -69,6 +77,8 @@ public:
     }
 
     CRecordingBoxes boxes;
+    std::vector<std::u16string> saveAgainQuestions;
+    int saveAgainYes = 0; // the save-again question is answered yes this many times, then no
     int statusPicture = 0;
     std::vector<int> frames;
     bool progressShown = false;

@@ -1,5 +1,7 @@
 #include "platform/SimulatedMouse.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -46,6 +48,12 @@ bool CSimulatedMouse::CountExchange()
     return true;
 }
 
+bool CSimulatedMouse::IsStuck(int address) const
+{
+    return std::find(faults.stuckAddresses.begin(), faults.stuckAddresses.end(), address) !=
+           faults.stuckAddresses.end();
+}
+
 int CSimulatedMouse::TakeReport(const HidReport& report)
 {
     CountExchange();
@@ -63,7 +71,7 @@ int CSimulatedMouse::TakeReport(const HidReport& report)
         pendingAddress = address;
         break;
     case kCmdWrite:
-        if (static_cast<size_t>(address) < memory.size())
+        if (static_cast<size_t>(address) < memory.size() && !IsStuck(address))
             memory[static_cast<size_t>(address)] = report[3];
         break;
     case kCmdControl:

@@ -36,6 +36,8 @@ struct SimFaults
     int unplugAfter = -1;        // leave the bus after N more exchanges (-1: never)
     int latencyMs = 0;           // pause per exchange
     double failRate = 0.0;       // chance that any exchange fails, from a seeded generator
+    // Writes to these addresses are acknowledged, but the byte keeps its old value.
+    std::vector<int> stuckAddresses;
 };
 
 // The mouse's side of the protocol: a byte memory, replies to read, write and control reports,
@@ -68,6 +70,7 @@ public:
 private:
     bool CountExchange();
     bool RandomFailure();
+    bool IsStuck(int address) const;
 
     SimIdentity identity;
     std::vector<uint8_t> memory;
