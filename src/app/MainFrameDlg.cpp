@@ -1,6 +1,10 @@
 #include "app/MainFrameDlg.h"
 
 #include "app/ChoiceDialog.h"
+#include "app/EditHistory.h"
+#include "app/NoticePanel.h"
+#include "app/Settings.h"
+#include "engine/SaveSummary.h"
 #include "macropages/KeyInput.h"
 #include "macropages/StringPage.h"
 #include "model/FunctionCatalogue.h"
@@ -13,11 +17,14 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 
@@ -82,6 +89,13 @@ void CMainFrameDlg::BuildFrame()
     connect(okButton, &QAbstractButton::clicked, this, [this] { engine.OnOk(); });
     connect(cancelButton, &QAbstractButton::clicked, this, [this] { RequestClose(); });
     connect(applyButton, &QAbstractButton::clicked, this, [this] { engine.OnApply(); });
+    applyButton->installEventFilter(this);
+    undoButton = new CHoverButton(this, CtlUndo, pic::Undo, QStringLiteral("Undo (Ctrl+Z)"));
+    redoButton = new CHoverButton(this, CtlRedo, pic::Redo, QStringLiteral("Redo (Ctrl+Y)"));
+    undoButton->move(424, 561);
+    redoButton->move(490, 561);
+    undoButton->setEnabled(false);
+    redoButton->setEnabled(false);
 
     for (int page = 0; page < 2; ++page) {
         auto* tab = new CHoverButton(this, page == 0 ? CtlPageTab0 : CtlPageTab1,
@@ -98,6 +112,8 @@ void CMainFrameDlg::BuildFrame()
     progressPicture->SetPictures(pic::FirstProgress, pic::FirstProgress);
     progressPicture->move(24, 563);
     progressPicture->setCursor(Qt::ArrowCursor);
+    // The changed marker shows what the next save writes.
+    connect(progressPicture, &QAbstractButton::clicked, this, [this] { ShowSaveSummary(); });
     progressBar = new QProgressBar(this);
     SetControlNumber(progressBar, CtlProgressBar);
     progressBar->setGeometry(24, 563, 380, 26);
@@ -119,6 +135,8 @@ void CMainFrameDlg::SetLibrary(QSettings* settings, const QString& documents)
 {
     librarySettings = settings;
     documentsFolder = documents;
+    if (settings)
+        engine.verifyWrites = VerifyWritesSetting(*settings) ? 1 : 0;
 }
 
 void CMainFrameDlg::Initialise()
@@ -156,6 +174,30 @@ void CMainFrameDlg::Initialise()
     for (QWidget* w : std::initializer_list<QWidget*>{okButton, cancelButton, applyButton, tabs[0],
                                                       tabs[1], productButton, progressPicture})
         w->raise();
+    notice = new CNoticePanel(this);
+    notice->setGeometry(150, 150, 553, 330);
+    history = std::make_unique<CEditHistory>(
+        *this, engine, [this] { RefreshAfterUndo(); },
+        [this] {
+            for (int mode : {1, 2})
+                if (CStringPage* page = stringEditors->Page(mode); page && page->Recording())
+                    return true;
+            return false;
+        });
+    connect(&history->stack, &QUndoStack::canUndoChanged, undoButton, &QWidget::setEnabled);
+    connect(&history->stack, &QUndoStack::canRedoChanged, redoButton, &QWidget::setEnabled);
+    connect(&history->stack, &QUndoStack::undoTextChanged, undoButton, [this](const QString& text) {
+        undoButton->SetTooltipText(text.isEmpty() ? QStringLiteral("Undo (Ctrl+Z)")
+                                                  : QStringLiteral("Undo %1 (Ctrl+Z)").arg(text));
+    });
+    connect(&history->stack, &QUndoStack::redoTextChanged, redoButton, [this](const QString& text) {
+        redoButton->SetTooltipText(text.isEmpty() ? QStringLiteral("Redo (Ctrl+Y)")
+                                                  : QStringLiteral("Redo %1 (Ctrl+Y)").arg(text));
+    });
+    connect(undoButton, &QAbstractButton::clicked, this, [this] { history->Undo(); });
+    connect(redoButton, &QAbstractButton::clicked, this, [this] { history->Redo(); });
+    undoButton->raise();
+    redoButton->raise();
     engine.SetEditChanged(false);
     ResetPages();
     engine.Connect();
@@ -315,6 +357,8 @@ void CMainFrameDlg::SetJobControls(bool enable)
 
 void CMainFrameDlg::HidePages()
 {
+    if (history)
+        history->Clear();
     sidePanel->Show(false);
     buttonPages->HideAll();
     buttonPages->EmptySelectors();
@@ -342,6 +386,8 @@ void CMainFrameDlg::RebuildPages()
     sensitivityPage->LoadSensitivityPage();
     if (libraryView)
         libraryView->RefreshAfterConnection();
+    if (history)
+        history->Clear();
 }
 
 void CMainFrameDlg::RefreshPages()
@@ -386,8 +432,67 @@ void CMainFrameDlg::UpdateLibraryView()
 
 void CMainFrameDlg::JobEnded(JobKind kind, bool succeeded)
 {
+    if (history)
+        history->Rebase();
     if (onJobEnded)
         onJobEnded(kind, succeeded);
+}
+
+bool CMainFrameDlg::AskSaveAgain(JobKind kind, const std::u16string& text)
+{
+    notice->ShowNotice(
+        QStringLiteral("The mouse did not keep every byte"), Q(text), QStringLiteral("Save again"),
+        [this, kind] { engine.SaveAgain(kind); }, QStringLiteral("Not now"));
+    return false;
+}
+
+QString CMainFrameDlg::SaveSummaryText() const
+{
+    QStringList lines;
+    for (const std::u16string& line :
+         SaveSummary(engine.editImage, engine.layoutIndex, engine.sensorType))
+        lines << Q(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CMainFrameDlg::ShowSaveSummary()
+{
+    if (engine.jobRunning || engine.connected != 1 || !engine.editChanged)
+        return;
+    if (history)
+        history->Record();
+    const QString text = SaveSummaryText();
+    notice->ShowNotice(
+        QStringLiteral("The next save writes"),
+        text.isEmpty() ? QStringLiteral("Nothing: the mouse holds every value.") : text,
+        QStringLiteral("Save now"), [this] { engine.OnApply(); }, QStringLiteral("Close"));
+}
+
+void CMainFrameDlg::RefreshAfterUndo()
+{
+    stringEditors->Refresh();
+    if (engine.currentPage == 0 && engine.editMode == 0)
+        buttonPages->ShowProfilePage(engine.transfer.currentProfile, true);
+    else if (engine.currentPage == 1)
+        sensitivityPage->LoadSensitivityPage();
+    if (notice->isVisible() && notice->acceptButton->text() == QStringLiteral("Save now"))
+        notice->hide();
+}
+
+// Apply's tool tip is what it will write.
+bool CMainFrameDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == applyButton && event->type() == QEvent::ToolTip) {
+        if (engine.jobRunning || engine.connected != 1)
+            return false;
+        if (history)
+            history->Record();
+        const QString text = SaveSummaryText();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           text.isEmpty() ? QStringLiteral("Nothing to save") : text, applyButton);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CMainFrameDlg::LibraryFileSaved(const SavedLibraryFile& saved)

@@ -19,6 +19,8 @@ namespace vantor {
 
 class CBitmapButton;
 class CButtonPages;
+class CEditHistory;
+class CNoticePanel;
 class CHoverButton;
 class CPauser;
 class CPictureLabel;
@@ -26,6 +28,10 @@ class CSensitivityPage;
 class CLibraryView;
 class CSidePanel;
 class CStringEditors;
+
+// The undo and redo buttons of the bottom bar.
+inline constexpr int CtlUndo = 1760;
+inline constexpr int CtlRedo = 1761;
 
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
@@ -81,6 +87,14 @@ public:
     void UpdateLibraryView() override;
     void JobEnded(JobKind kind, bool succeeded) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
+    bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
+
+    // What the next save writes, in words: on the panel (a click on the changed marker) and as
+    // Apply's tool tip.
+    void ShowSaveSummary();
+    QString SaveSummaryText() const;
+    // The pages show the edit image and the lists again after an undo or redo.
+    void RefreshAfterUndo();
 
     // The page tabs 1093 and 1094.
     void SwitchPage(int page);
@@ -102,6 +116,8 @@ public:
     CSidePanel* sidePanel = nullptr;
     CStringEditors* stringEditors = nullptr;
     CLibraryView* libraryView = nullptr;
+    std::unique_ptr<CEditHistory> history;
+    CNoticePanel* notice = nullptr;
 
     // Answers message boxes and the mouse choice instead of the user (tests, the screenshot tool).
     std::function<int(const BoxRequest&)> boxHandler;
@@ -117,6 +133,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildFrame();
@@ -126,6 +143,8 @@ private:
     CHoverButton* okButton = nullptr;
     CHoverButton* cancelButton = nullptr;
     CHoverButton* applyButton = nullptr;
+    CHoverButton* undoButton = nullptr;
+    CHoverButton* redoButton = nullptr;
     std::array<CHoverButton*, 2> tabs{};
     CBitmapButton* productButton = nullptr;
     CBitmapButton* progressPicture = nullptr;

@@ -14,4 +14,12 @@ uint16_t VendorIdSetting(const QSettings& settings)
     return ok && id >= 1 && id <= 0xFFFF ? static_cast<uint16_t>(id) : kMakerVendorId;
 }
 
+bool VerifyWritesSetting(const QSettings& settings)
+{
+    const QString value =
+        settings.value(QStringLiteral("Verify Writes")).toString().trimmed().toLower();
+    return value != QLatin1String("false") && value != QLatin1String("off") &&
+           value != QLatin1String("no") && value != QLatin1String("0");
+}
+
 } // namespace vantor

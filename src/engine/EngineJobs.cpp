@@ -301,12 +301,19 @@ void CMainFrameEngine::OfferSaveAgain(JobKind kind)
     const CIcKX41Vx& image = ImageOf(TraitsOf(kind));
     const std::u16string text = UnheldMessage(static_cast<int>(unheldAddresses.size()),
                                               PlacesOf(image, layoutIndex, unheldAddresses));
-    if (!view->AskSaveAgain(text))
-        return;
-    if (kind == JobKind::SaveAll)
-        StartSaveAllJob(false);
-    else
-        StartJob(kind);
+    if (view->AskSaveAgain(kind, text))
+        SaveAgain(kind);
+}
+
+int CMainFrameEngine::SaveAgain(JobKind kind)
+{
+    if (!TraitsOf(kind).write)
+        return 0;
+    if (jobRunning) {
+        ShowWarning(*view, MsgPleaseWait);
+        return 0;
+    }
+    return kind == JobKind::SaveAll ? StartSaveAllJob(false) : StartJob(kind);
 }
 
 void CMainFrameEngine::FinishRead(const JobTraits& job)

@@ -89,10 +89,11 @@ public:
     virtual void UpdateLibraryView() = 0;
     // A library file was written; the browser lists a new one.
     virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
-    // Bytes a save wrote did not hold on the mouse; `text` says how many and where. True when
-    // the user wants to save again.
-    virtual bool AskSaveAgain(const std::u16string& text)
+    // Bytes the save job `kind` wrote did not hold on the mouse; `text` says how many and where.
+    // True when the user wants to save again now; a window that asks later calls SaveAgain.
+    virtual bool AskSaveAgain(JobKind kind, const std::u16string& text)
     {
+        (void)kind;
         (void)text;
         return false;
     }

@@ -104,6 +104,8 @@ public:
     void PostLoadRefresh();
     void AfterSaveAll();
     bool JobActive() const { return activeJob >= 0; }
+    // Runs the save job `kind` again (after bytes did not hold); a full save does not close.
+    int SaveAgain(JobKind kind);
 
     // Buttons and changed state.
     void OnOk();

@@ -58,8 +58,9 @@ public:
     }
     void UpdateLibraryView() override { ++libraryViewUpdates; }
     void JobEnded(JobKind kind, bool succeeded) override { jobsEnded.push_back({kind, succeeded}); }
-    bool AskSaveAgain(const std::u16string& text) override
+    bool AskSaveAgain(JobKind kind, const std::u16string& text) override
     {
+        (void)kind;
         saveAgainQuestions.push_back(text);
         if (saveAgainYes <= 0)
             return false;

@@ -685,6 +685,8 @@ QHash<int, Painter> MakePainters()
     m[pic::Ok] = [] { return TextButton(84, 30, QStringLiteral("OK"), false); };
     m[pic::Cancel] = [] { return TextButton(84, 30, QStringLiteral("Cancel"), false); };
     m[pic::Apply] = [] { return TextButton(84, 30, QStringLiteral("Apply"), false); };
+    m[pic::Undo] = [] { return TextButton(60, 30, QStringLiteral("Undo"), false); };
+    m[pic::Redo] = [] { return TextButton(60, 30, QStringLiteral("Redo"), false); };
     m[pic::Tab0] = [] { return TextButton(150, 32, QStringLiteral("Buttons & Profiles"), false); };
     m[pic::Tab0Selected] = [] {
         return TextButton(150, 32, QStringLiteral("Buttons & Profiles"), true);

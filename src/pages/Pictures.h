@@ -86,6 +86,8 @@ inline constexpr int Slow = 0x2FF;
 inline constexpr int SlowSelected = 0x300;
 inline constexpr int EditDisabled = 0x308;
 inline constexpr int Restart = 836;
+inline constexpr int Undo = 0x3A0;
+inline constexpr int Redo = 0x3A1;
 } // namespace pic
 
 // The picture with resource number `number`, drawn once and kept; a null pixmap for a number the

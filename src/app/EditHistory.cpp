@@ -1,0 +1,198 @@
+#include "app/EditHistory.h"
+
+#include "engine/MainFrameEngine.h"
+#include "engine/SaveSummary.h"
+#include "model/AddressMap.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QUndoCommand>
+#include <QWidget>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kTypingId = 1;
+
+// What a step changed, in the words of the save summary: "Profile 2 · Button-4".
+QString StepText(const CMainFrameEngine& engine, const EditStep& step)
+{
+    std::vector<int> addresses;
+    for (const CellChange& change : step.cells)
+        addresses.push_back(change.address);
+    const int family = engine.editImage.Family();
+    for (const ListChange& change : step.lists) {
+        const StringSlot slot =
+            change.list < kMacroLists
+                ? MacroSlot(family, change.list / kMacroSlots + 1, change.list % kMacroSlots)
+                : ScriptSlot(family, change.list - kMacroLists);
+        if (slot.valid)
+            addresses.push_back(slot.lengthAddress);
+    }
+    QStringList places;
+    for (const std::u16string& place : PlacesOf(engine.editImage, engine.layoutIndex, addresses))
+        places << QString::fromStdU16String(place);
+    if (places.size() > 3)
+        return places.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(", ...");
+    return places.join(QStringLiteral(", "));
+}
+
+// One step on the stack. It is pushed after the edit happened, so its first redo does nothing.
+class CEditCommand : public QUndoCommand
+{
+public:
+    CEditCommand(CEditHistory& history_, EditStep step_, QWidget* field_, const QString& text)
+        : QUndoCommand(text), history(&history_), step(std::move(step_)), field(field_)
+    {
+    }
+    void undo() override { history->Apply(step, true); }
+    void redo() override
+    {
+        if (fresh) {
+            fresh = false;
+            return;
+        }
+        history->Apply(step, false);
+    }
+    int id() const override { return field ? kTypingId : -1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* later = static_cast<const CEditCommand*>(other);
+        if (later->field != field || !step.SameCells(later->step))
+            return false;
+        step.Merge(later->step);
+        return true;
+    }
+
+private:
+    CEditHistory* history;
+    EditStep step;
+    QPointer<QWidget> field;
+    bool fresh = true;
+};
+
+bool IsUndo(const QKeyEvent& key)
+{
+    return key.matches(QKeySequence::Undo);
+}
+
+bool IsRedo(const QKeyEvent& key)
+{
+    const QKeyCombination combination = key.keyCombination();
+    return key.matches(QKeySequence::Redo) ||
+           combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+// Whether `widget` is in the main window or in a dialog the window opened.
+bool Within(QWidget* widget, QWidget* window)
+{
+    for (QWidget* w = widget->window(); w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CEditHistory::CEditHistory(QWidget& window_, CMainFrameEngine& engine_,
+                           std::function<void()> refresh_, std::function<bool()> recording_)
+    : window(&window_), engine(&engine_), recorder(engine_), refresh(std::move(refresh_)),
+      recording(std::move(recording_))
+{
+    qApp->installEventFilter(this);
+}
+
+CEditHistory::~CEditHistory()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CEditHistory::Allowed() const
+{
+    return engine->connected == 1 && !engine->jobRunning && !(recording && recording());
+}
+
+void CEditHistory::Record()
+{
+    if (!Allowed())
+        return;
+    EditStep step = recorder.Take();
+    if (step.Empty())
+        return;
+    const QString text = StepText(*engine, step);
+    stack.push(new CEditCommand(*this, std::move(step), typingField, text));
+}
+
+void CEditHistory::Rebase()
+{
+    recorder.Rebase();
+}
+
+void CEditHistory::Clear()
+{
+    stack.clear();
+    typingField = nullptr;
+    recorder.Rebase();
+}
+
+void CEditHistory::Undo()
+{
+    Record();
+    if (Allowed())
+        stack.undo();
+}
+
+void CEditHistory::Redo()
+{
+    Record();
+    if (Allowed())
+        stack.redo();
+}
+
+void CEditHistory::Apply(const EditStep& step, bool undo)
+{
+    typingField = nullptr;
+    recorder.Apply(step, undo);
+    if (engine->editImage.Family() != kKX63)
+        engine->restartPending = engine->editImage.cells[ReportRate].dirty;
+    engine->RecomputeEditChanged();
+    if (refresh)
+        refresh();
+    // Showing the pages may tidy a value (a foreign delay step, a speed step): no step of its own.
+    recorder.Rebase();
+}
+
+// Every key or mouse button press and wheel turn in the window first closes the step of the
+// action before it.
+bool CEditHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::Wheel)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !Within(widget, window))
+        return false;
+    Record();
+    QWidget* focus = QApplication::focusWidget();
+    if (type == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(recording && recording()) && (IsUndo(*key) || IsRedo(*key))) {
+            if (IsUndo(*key))
+                Undo();
+            else
+                Redo();
+            return true;
+        }
+        typingField = qobject_cast<QLineEdit*>(focus) ? focus : nullptr;
+    } else {
+        typingField = nullptr;
+    }
+    return false;
+}
+
+} // namespace vantor

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "device/IcKX41Vx.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vantor {
+
+class CMainFrameEngine;
+
+inline constexpr int kEditorLists = 26; // 18 macros, then 8 scripts
+
+// One cell as an edit found it and left it.
+struct CellChange
+{
+    int address = 0;
+    ImageCell before;
+    ImageCell after;
+};
+
+// One editor list (macro or script rows not yet stored into the image) as an edit found it and
+// left it, as the instruction bytes the rows encode to.
+struct ListChange
+{
+    int list = 0; // 0..17 macro (profile - 1) * 6 + slot, 18..25 script
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+};
+
+// What one user action changed; undone and redone as a whole.
+struct EditStep
+{
+    std::vector<CellChange> cells;
+    std::vector<ListChange> lists;
+
+    bool Empty() const { return cells.empty() && lists.empty(); }
+    // Whether both steps touched exactly the same cells and no list (typing on in one field).
+    bool SameCells(const EditStep& other) const;
+    // Takes `later` in: this step now ends where `later` ends.
+    void Merge(const EditStep& later);
+};
+
+// Everything the pages edit: the edit image and the editors' parsed lists.
+struct EditState
+{
+    std::array<ImageCell, kImageCells> cells{};
+    std::array<std::vector<uint8_t>, kEditorLists> lists;
+    std::array<uint8_t, kEditorLists> parsed{};
+};
+
+// Finds what the user changed between two moments and puts it back on undo and redo. The
+// baseline is the state after the last step; jobs and loads move it on without a step.
+class CEditRecorder
+{
+public:
+    explicit CEditRecorder(CMainFrameEngine& engine);
+
+    // The current state becomes the baseline; nothing is recorded.
+    void Rebase();
+    // What changed since the baseline, which moves on to the current state. A list counts only
+    // while it holds a parsed string before and after: opening a macro is no edit.
+    EditStep Take();
+    // Puts the cells and lists of one side of `step` back (`undo`: the side before it) and
+    // rebases. A cell the mouse has received or been read into since keeps what the PC knows of
+    // the mouse, and is changed exactly when its value differs from the mouse's.
+    void Apply(const EditStep& step, bool undo);
+
+private:
+    void Capture(EditState& state) const;
+    CMainFrameEngine* engine;
+    EditState baseline;
+};
+
+} // namespace vantor
