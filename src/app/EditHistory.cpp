@@ -156,10 +156,13 @@ void CEditHistory::Redo()
 void CEditHistory::Apply(const EditStep& step, bool undo)
 {
     typingField = nullptr;
-    recorder.Apply(step, undo);
+    const int changed = recorder.Apply(step, undo);
     if (engine->editImage.Family() != kKX63)
         engine->restartPending = engine->editImage.cells[ReportRate].dirty;
-    engine->RecomputeEditChanged();
+    if (changed < 0)
+        engine->RecomputeEditChanged();
+    else
+        engine->SetEditChanged(changed != 0);
     if (refresh)
         refresh();
     // Showing the pages may tidy a value (a foreign delay step, a speed step): no step of its own.
@@ -178,20 +181,23 @@ bool CEditHistory::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !Within(widget, window))
         return false;
     Record();
-    QWidget* focus = QApplication::focusWidget();
-    if (type == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!(recording && recording()) && (IsUndo(*key) || IsRedo(*key))) {
-            if (IsUndo(*key))
-                Undo();
-            else
-                Redo();
-            return true;
-        }
-        typingField = qobject_cast<QLineEdit*>(focus) ? focus : nullptr;
-    } else {
+    if (type != QEvent::KeyPress) {
         typingField = nullptr;
+        return false;
     }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(recording && recording()) && (IsUndo(*key) || IsRedo(*key))) {
+        if (IsUndo(*key))
+            Undo();
+        else
+            Redo();
+        return true;
+    }
+    // A key a text field passes on to its parents still types into that field.
+    if (qobject_cast<QLineEdit*>(widget))
+        typingField = widget;
+    else if (!typingField || !widget->isAncestorOf(typingField))
+        typingField = nullptr;
     return false;
 }
 

@@ -66,6 +66,8 @@ CMainFrameDlg::CMainFrameDlg(CHidBackend& backend, CPauser& pauser, uint16_t ven
 
 CMainFrameDlg::~CMainFrameDlg()
 {
+    // The history refreshes the pages and the undo buttons: it goes first.
+    history.reset();
     if (instanceMutex && !otherInstanceRunning)
         instanceMutex->unlock();
     instanceMutex.reset();
@@ -184,8 +186,7 @@ void CMainFrameDlg::Initialise()
                     return true;
             return false;
         });
-    connect(&history->stack, &QUndoStack::canUndoChanged, undoButton, &QWidget::setEnabled);
-    connect(&history->stack, &QUndoStack::canRedoChanged, redoButton, &QWidget::setEnabled);
+    connect(&history->stack, &QUndoStack::indexChanged, this, [this] { UpdateUndoButtons(); });
     connect(&history->stack, &QUndoStack::undoTextChanged, undoButton, [this](const QString& text) {
         undoButton->SetTooltipText(text.isEmpty() ? QStringLiteral("Undo (Ctrl+Z)")
                                                   : QStringLiteral("Undo %1 (Ctrl+Z)").arg(text));
@@ -359,6 +360,7 @@ void CMainFrameDlg::HidePages()
 {
     if (history)
         history->Clear();
+    UpdateUndoButtons();
     sidePanel->Show(false);
     buttonPages->HideAll();
     buttonPages->EmptySelectors();
@@ -388,6 +390,7 @@ void CMainFrameDlg::RebuildPages()
         libraryView->RefreshAfterConnection();
     if (history)
         history->Clear();
+    UpdateUndoButtons();
 }
 
 void CMainFrameDlg::RefreshPages()
@@ -468,8 +471,16 @@ void CMainFrameDlg::ShowSaveSummary()
         QStringLiteral("Save now"), [this] { engine.OnApply(); }, QStringLiteral("Close"));
 }
 
+void CMainFrameDlg::UpdateUndoButtons()
+{
+    undoButton->setEnabled(history && history->stack.canUndo());
+    redoButton->setEnabled(history && history->stack.canRedo());
+}
+
 void CMainFrameDlg::RefreshAfterUndo()
 {
+    UpdateUndoButtons();
+    ShowChangedMarker(engine.editChanged != 0);
     stringEditors->Refresh();
     if (engine.currentPage == 0 && engine.editMode == 0)
         buttonPages->ShowProfilePage(engine.transfer.currentProfile, true);

@@ -30,8 +30,8 @@ class CSidePanel;
 class CStringEditors;
 
 // The undo and redo buttons of the bottom bar.
-inline constexpr int CtlUndo = 1760;
-inline constexpr int CtlRedo = 1761;
+inline constexpr int CtlUndo = 1990;
+inline constexpr int CtlRedo = 1991;
 
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
@@ -137,6 +137,7 @@ protected:
 
 private:
     void BuildFrame();
+    void UpdateUndoButtons();
     void SetTabSelected(int page, bool selected);
 
     QImage skin;

@@ -46,6 +46,7 @@ void EditStep::Merge(const EditStep& later)
 {
     for (size_t i = 0; i < cells.size() && i < later.cells.size(); ++i)
         cells[i].after = later.cells[i].after;
+    changedAfter = later.changedAfter;
 }
 
 CEditRecorder::CEditRecorder(CMainFrameEngine& engine_) : engine(&engine_)
@@ -56,6 +57,7 @@ CEditRecorder::CEditRecorder(CMainFrameEngine& engine_) : engine(&engine_)
 void CEditRecorder::Capture(EditState& state) const
 {
     state.cells = engine->editImage.cells;
+    state.changed = engine->editChanged;
     for (int i = 0; i < kEditorLists; ++i) {
         const size_t index = static_cast<size_t>(i);
         state.parsed[index] = ParsedAt(engine->strings, i) ? 1 : 0;
@@ -75,6 +77,8 @@ EditStep CEditRecorder::Take()
     auto now = std::make_unique<EditState>();
     Capture(*now);
     EditStep step;
+    step.changedBefore = baseline.changed;
+    step.changedAfter = now->changed;
     for (int a = 0; a < kImageCells; ++a) {
         const size_t index = static_cast<size_t>(a);
         if (!SameCell(baseline.cells[index], now->cells[index]))
@@ -90,8 +94,9 @@ EditStep CEditRecorder::Take()
     return step;
 }
 
-void CEditRecorder::Apply(const EditStep& step, bool undo)
+int CEditRecorder::Apply(const EditStep& step, bool undo)
 {
+    bool exact = true;
     for (const CellChange& change : step.cells) {
         ImageCell* cell = engine->editImage.Cell(change.address);
         if (!cell)
@@ -103,6 +108,7 @@ void CEditRecorder::Apply(const EditStep& step, bool undo)
             continue;
         }
         // The mouse received or gave this byte since: what it holds decides the changed flag.
+        exact = false;
         cell->value = target.value;
         cell->dirty = cell->loaded && (target.value & 0xFF) == cell->mouse ? 0 : 1;
     }
@@ -112,6 +118,9 @@ void CEditRecorder::Apply(const EditStep& step, bool undo)
             ParseString(undo ? change.before : change.after, *list);
     }
     Rebase();
+    if (!exact)
+        return -1;
+    return undo ? step.changedBefore : step.changedAfter;
 }
 
 } // namespace vantor

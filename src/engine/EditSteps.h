@@ -34,6 +34,10 @@ struct EditStep
 {
     std::vector<CellChange> cells;
     std::vector<ListChange> lists;
+    // The window's changed state on either side (it is not always what the flags say: a page
+    // rebuild clears it over cells the rebuild itself tidied).
+    uint8_t changedBefore = 0;
+    uint8_t changedAfter = 0;
 
     bool Empty() const { return cells.empty() && lists.empty(); }
     // Whether both steps touched exactly the same cells and no list (typing on in one field).
@@ -48,6 +52,7 @@ struct EditState
     std::array<ImageCell, kImageCells> cells{};
     std::array<std::vector<uint8_t>, kEditorLists> lists;
     std::array<uint8_t, kEditorLists> parsed{};
+    uint8_t changed = 0;
 };
 
 // Finds what the user changed between two moments and puts it back on undo and redo. The
@@ -64,8 +69,9 @@ public:
     EditStep Take();
     // Puts the cells and lists of one side of `step` back (`undo`: the side before it) and
     // rebases. A cell the mouse has received or been read into since keeps what the PC knows of
-    // the mouse, and is changed exactly when its value differs from the mouse's.
-    void Apply(const EditStep& step, bool undo);
+    // the mouse, and is changed exactly when its value differs from the mouse's. Returns the
+    // changed state to show: that side's, or -1 when the mouse moved on and the flags decide.
+    int Apply(const EditStep& step, bool undo);
 
 private:
     void Capture(EditState& state) const;
