@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs Vantor under Xvfb against simulated mice and saves screenshots of the assignment page of
-# each layout, the sensitivity page, the no-mouse state and the restart state.
+# each layout, the sensitivity page, the no-mouse state, the restart state, what the next save
+# writes and the notice about bytes that did not hold.
 # Usage: scripts/screenshots.sh [output folder] [build folder]
 #        scripts/screenshots.sh --readme [build folder]   (only docs/window.png, the README's picture)
 set -euo pipefail
@@ -38,3 +39,5 @@ shot restart 0603 restart
 shot busy 0603 busy
 shot macro 0603 macro
 shot script 0603 script
+shot summary 0603 summary
+shot verify 0603 verify

@@ -338,6 +338,9 @@ void CMainFrameDlg::ResetPageTabPicture(int page)
 
 void CMainFrameDlg::SetJobControls(bool enable)
 {
+    // What was edited before a job starts is a step of its own, whatever started the job.
+    if (!enable && history)
+        history->Record();
     for (CHoverButton* tab : tabs) {
         tab->setEnabled(enable);
         tab->SetBusy(!enable);

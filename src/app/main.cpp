@@ -7,6 +7,8 @@
 #include "device/SimulatedFactory.h"
 #include "library/LibraryFolders.h"
 #include "model/AddressMap.h"
+#include "model/FunctionCatalogue.h"
+#include "model/ValueRules.h"
 #include "pages/ButtonPages.h"
 #include "pages/SensitivityPage.h"
 #include "platform/HidapiBackend.h"
@@ -14,7 +16,9 @@
 #include "platform/SimulatedHidBus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTimer>
@@ -70,9 +74,29 @@ QImage WindowShot(QWidget& window)
     return out;
 }
 
+// A few edits for the save scenes: a button's function with its shots and a DPI level, and with
+// `rate` the report rate.
+void EditForScene(CMainFrameDlg& window, bool rate)
+{
+    CMainFrameEngine& engine = window.engine;
+    const int p = engine.transfer.currentProfile;
+    RowControls& row = window.buttonPages->Row(p, 3);
+    row.function->setCurrentIndex(
+        PositionOf(engine.editImage.Family(), engine.layoutIndex, 3, 4)); // Keepshot (Mouse)
+    window.buttonPages->OnChooseFunction(3);
+    row.shots->setText(QStringLiteral("8"));
+    window.buttonPages->OnShots(3);
+    window.sensitivityPage->OnSliderMoved(1, 3);
+    if (rate)
+        window.sensitivityPage->OnReportRate(
+            RatePositionOf(engine.editImage.ValueAt(ReportRate)) == 0 ? 1 : 0);
+}
+
 // Drives the window to one scene and saves it: "buttons", "busy", "macro", "script",
-// "sensitivity", "nomouse", "restart".
-void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene)
+// "sensitivity", "nomouse", "restart", "summary" (what the next save writes), "verify" (a mouse
+// that drops two written bytes, and the notice that says so).
+void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
+                        CSimulatedHidBus* bus)
 {
     auto save = [&window, file] {
         WindowShot(window).save(file);
@@ -82,9 +106,9 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
         QTimer::singleShot(300, &window, save);
         return;
     }
-    window.onJobEnded = [&window, save, scene](JobKind kind, bool) {
+    window.onJobEnded = [&window, save, scene, bus](JobKind kind, bool) {
         if (kind == JobKind::FirstLoad) {
-            QTimer::singleShot(100, &window, [&window, save, scene] {
+            QTimer::singleShot(100, &window, [&window, save, scene, bus] {
                 if (scene == QLatin1String("buttons")) {
                     save();
                     return;
@@ -106,6 +130,24 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     QTimer::singleShot(1500, &window, save);
                     return;
                 }
+                if (scene == QLatin1String("summary")) {
+                    EditForScene(window, true);
+                    window.ShowSaveSummary();
+                    QTimer::singleShot(200, &window, save);
+                    return;
+                }
+                if (scene == QLatin1String("verify")) {
+                    EditForScene(window, false);
+                    CMainFrameEngine& engine = window.engine;
+                    if (CSimulatedMouse* mouse =
+                            bus ? bus->MouseAt(engine.editImage.devicePath) : nullptr)
+                        mouse->faults.stuckAddresses = {
+                            FunctionCodeAddress(engine.editImage.Family(),
+                                                engine.transfer.currentProfile, 3),
+                            DpiLevelAddress(1)};
+                    engine.OnApply();
+                    return;
+                }
                 if (scene == QLatin1String("busy")) {
                     // A load of the profile is running: the page waits, its controls are off.
                     window.engine.OnTransferButton(1733);
@@ -121,6 +163,8 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                 window.sensitivityPage->OnRateSwitch();
                 window.engine.OnApply();
             });
+        } else if (kind == JobKind::SaveAll && scene == QLatin1String("verify")) {
+            QTimer::singleShot(200, &window, save); // the notice follows the job's end
         } else if (kind == JobKind::SaveAll) {
             save(); // the restart state is shown now, before the mouse comes back
         }
@@ -165,7 +209,8 @@ int main(int argc, char** argv)
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart."),
+         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart, "
+                        "macro, script, summary, verify."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),
@@ -225,7 +270,7 @@ int main(int argc, char** argv)
             if (panel)
                 panel->move(window.frameGeometry().topRight() + QPoint(12, 0));
             if (!screenshot.isEmpty())
-                ScheduleScreenshot(window, screenshot, parser.value(QStringLiteral("scene")));
+                ScheduleScreenshot(window, screenshot, parser.value(QStringLiteral("scene")), bus);
             if (parser.isSet(QStringLiteral("quit-when-shown")))
                 QTimer::singleShot(0, &window, [&window] { window.CloseWindow(); });
         });
