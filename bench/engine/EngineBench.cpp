@@ -1,6 +1,6 @@
-// A first load and a full save on real Qt timers against a simulated mouse with 1 ms latency per
-// exchange. The figure is wall time over the protocol floor: ticks x interval + exchanges x
-// latency.
+// A first load, and small and full saves with and without their read-back, on real Qt timers
+// against a simulated mouse with 1 ms latency per exchange. The figure is wall time over the
+// protocol floor: ticks x interval + exchanges x latency.
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
@@ -85,14 +85,17 @@ void BM_FirstLoad(benchmark::State& state)
 }
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_FullSave(benchmark::State& state)
+// A save of `bytes` changed bytes (from the start of the three profiles' macro area), with or
+// without the read-back of what it wrote. Small: one button's function and parameters (5 bytes);
+// full: every byte of the macro area (2304 bytes).
+void Save(benchmark::State& state, int bytes, bool verify)
 {
     for (auto _ : state) {
         Rig rig;
         rig.engine.Connect();
         rig.RunUntilIdle();
-        // Every data byte of the three profiles' macro area changed.
-        for (int a = 0x0F00; a < 0x1800; ++a)
+        rig.engine.verifyWrites = verify ? 1 : 0;
+        for (int a = 0x0F00; a < 0x0F00 + bytes; ++a)
             rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
         rig.timers.ticks = 0;
         const long long before = rig.mouse->exchanges;
@@ -103,9 +106,33 @@ void BM_FullSave(benchmark::State& state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Report(state, seconds, rig.timers.ticks, rig.mouse->exchanges - before,
                rig.engine.jobInterval);
+        state.counters["seconds"] = seconds;
     }
 }
+
+constexpr int kSmallSave = 5;
+constexpr int kFullSave = 0x1800 - 0x0F00;
+
+void BM_SmallSave(benchmark::State& state)
+{
+    Save(state, kSmallSave, false);
+}
+void BM_SmallSaveVerified(benchmark::State& state)
+{
+    Save(state, kSmallSave, true);
+}
+void BM_FullSave(benchmark::State& state)
+{
+    Save(state, kFullSave, false);
+}
+void BM_FullSaveVerified(benchmark::State& state)
+{
+    Save(state, kFullSave, true);
+}
+BENCHMARK(BM_SmallSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SmallSaveVerified)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FullSaveVerified)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 } // namespace vantor

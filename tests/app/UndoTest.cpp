@@ -11,10 +11,12 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <functional>
@@ -407,10 +409,36 @@ TEST_F(UndoTest, TheChangedMarkerShowsTheSaveSummary)
     EXPECT_TRUE(window->notice->Text().contains(QStringLiteral(" -> Keepshot (Mouse), 255 shots")))
         << window->notice->Text().toStdString();
     EXPECT_EQ(window->notice->Text(), window->SaveSummaryText());
+
+    QWidget* apply = window->Control(CtlApply);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), apply->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(apply, &hover);
+    EXPECT_EQ(QToolTip::text(), window->SaveSummaryText());
+
     QTest::mouseClick(window->notice->acceptButton, Qt::LeftButton);
     Settle();
     EXPECT_FALSE(window->notice->isVisible());
     EXPECT_EQ(Engine().editChanged, 0);
+}
+
+// "Verify Writes" in the settings turns the read-back off; anything but a no leaves it on.
+TEST_F(UndoTest, TheVerifySettingIsReadWithTheLibrary)
+{
+    const std::vector<std::pair<QVariant, int>> values = {
+        {QVariant(), 1},           {QStringLiteral("false"), 0}, {QStringLiteral(" OFF "), 0},
+        {QStringLiteral("no"), 0}, {QStringLiteral("0"), 0},     {QStringLiteral("true"), 1},
+        {QStringLiteral("1"), 1},  {QStringLiteral("maybe"), 1},
+    };
+    for (const auto& [value, verify] : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        if (value.isValid())
+            librarySettings.setValue(QStringLiteral("Verify Writes"), value);
+        else
+            librarySettings.remove(QStringLiteral("Verify Writes"));
+        CMainFrameDlg dialog(bus, pauser, kMakerVendorId, lockDir.path(), &timers);
+        dialog.SetLibrary(&librarySettings, libraryDir.path());
+        EXPECT_EQ(dialog.engine.verifyWrites, verify);
+    }
 }
 
 // A mouse that drops a byte: the window says so in words and saves again on request.

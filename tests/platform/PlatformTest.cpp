@@ -108,6 +108,24 @@ TEST(SimulatedBus, WritesOutsideTheMemoryAreIgnoredAndReadsAnswer0xFF)
     EXPECT_EQ(reply, (HidReport{0, 0x00, 0xFF, 0x10, 0, 0}));
 }
 
+// The dropped-write fault: the write is acknowledged like any other, but the byte keeps its value;
+// other addresses take their writes.
+TEST(SimulatedBus, AStuckAddressAcknowledgesWritesAndKeepsItsByte)
+{
+    CSimulatedHidBus bus;
+    const auto path = bus.Plug(Mouse());
+    CSimulatedMouse& mouse = *bus.MouseAt(path);
+    mouse.faults.stuckAddresses = {0x10};
+    const uint8_t kept = mouse.ByteAt(0x10);
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDE, 0x10, static_cast<uint8_t>(kept ^ 0xFF), 0, 0}), 1);
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDE, 0x11, 0x42, 0, 0}), 1);
+    EXPECT_EQ(mouse.ByteAt(0x10), kept);
+    EXPECT_EQ(mouse.ByteAt(0x11), 0x42);
+    mouse.faults.stuckAddresses.clear();
+    EXPECT_EQ(Exchange(bus, path, {0, 0xDE, 0x10, 0x42, 0, 0}), 1);
+    EXPECT_EQ(mouse.ByteAt(0x10), 0x42);
+}
+
 TEST(SimulatedBus, StateFileKeepsMemoryAndRefusesDamagedFiles)
 {
     QTemporaryDir dir;
