@@ -17,8 +17,8 @@ struct ImageCell
 {
     uint8_t loaded = 0; // read from the mouse or written to it successfully
     uint8_t dirty = 0;  // the PC holds a value the mouse has not received yet
-    uint8_t mouse = 0;  // what the mouse holds, as last read or written; meaningful when loaded
     int32_t value = 0;  // only the low 8 bits are ever sent
+    uint8_t mouse = 0;  // what the mouse holds, as last read or written; meaningful when loaded
 };
 
 // Channel status codes.

@@ -166,7 +166,7 @@ protected:
             image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
         for (const auto& [address, value] : c.mouse)
             image.cells[static_cast<size_t>(address)] =
-                ImageCell{1, 0, static_cast<uint8_t>(value), value};
+                ImageCell{1, 0, value, static_cast<uint8_t>(value)};
         for (const int address : c.unread)
             image.cells[static_cast<size_t>(address)] = ImageCell{};
     }
