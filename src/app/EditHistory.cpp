@@ -185,8 +185,10 @@ bool CEditHistory::eventFilter(QObject* watched, QEvent* event)
         typingField = nullptr;
         return false;
     }
+    // The undo keys belong to the window; an edit dialog keeps its own for its fields.
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!(recording && recording()) && (IsUndo(*key) || IsRedo(*key))) {
+    if (widget->window() == window && !(recording && recording()) &&
+        (IsUndo(*key) || IsRedo(*key))) {
         if (IsUndo(*key))
             Undo();
         else

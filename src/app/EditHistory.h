@@ -17,8 +17,9 @@ class CMainFrameEngine;
 // Undo and redo of the user's edits in the main window, on Qt's undo stack. Whatever changed in
 // the edit image and the editors' lists between two presses of a key or a mouse button is one
 // step; typing on in the same field joins the step before. Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z
-// redo, also while a text field has the focus. Nothing is recorded while a job runs, without a
-// mouse, or while a recording takes its keys.
+// redo, also while a text field of the window has the focus (an edit dialog keeps the keys for its
+// own fields). Nothing is recorded while a job runs, without a mouse, or while a recording takes
+// its keys.
 class CEditHistory : public QObject
 {
     Q_OBJECT
