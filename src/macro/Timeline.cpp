@@ -439,8 +439,9 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
     const int levels = std::min(layout.loopLevels, m.maxLoopLevelsShown);
     const int gutter = std::min(levels * m.loopLevelWidth, plot.w);
     const int lanesX = plot.x + gutter;
-    const int lanesW = plot.w - gutter;
     const int laneCount = static_cast<int>(layout.lanes.size());
+    // A few lanes stay narrow bars rather than filling the width.
+    const int lanesW = std::min(plot.w - gutter, laneCount * m.maxLaneWidth);
     for (int l = 0; l < laneCount; ++l) {
         const int x0 = lanesX + static_cast<int>(int64_t{lanesW} * l / laneCount);
         const int x1 = lanesX + static_cast<int>(int64_t{lanesW} * (l + 1) / laneCount);

@@ -159,12 +159,13 @@ struct TimelineMetrics
     int captionHeight = 18;
     int labelHeight = 46;
     int scaleWidth = 34;
-    int loopLevelWidth = 6;
-    int maxLoopLevelsShown = 4;
+    int loopLevelWidth = 12;
+    int maxLoopLevelsShown = 3;
     int footerHeight = 28;
     int markHeight = 7;
     int minBarHeight = 3;
     int minTickGap = 26; // pixels between two scale labels at least
+    int maxLaneWidth = 24;
 };
 inline constexpr TimelineMetrics kTimelineMetrics{};
 
