@@ -10,6 +10,7 @@
 #include "macropages/StringPage.h"
 #include "model/AddressMap.h"
 #include "pages/ButtonPages.h"
+#include "pages/Pictures.h"
 #include "pages/SensitivityPage.h"
 #include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTimer>
@@ -160,6 +162,8 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                             break;
                         }
                     }
+                    // The pointer rests on the title, off the page's buttons.
+                    QCursor::setPos(window.mapToGlobal(QPoint(kClientWidth / 2, 30)));
                     // A script the image lacks is loaded first.
                     QTimer::singleShot(1500, &window, [&window, save, scene, longScene] {
                         if (longScene)
