@@ -68,7 +68,8 @@ public:
 
     // 1 when the platform's HID services can be used at all.
     virtual int IsAvailable() const { return 1; }
-    // Fills `out` with the interfaces present now, in a stable order; 1 on success, 0 on failure.
+    // Fills `out` with the interfaces present now, in a stable order; 1 on success (an empty bus
+    // included), 0 when the platform could not list them.
     virtual int ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out) = 0;
     virtual HidHandle Open(std::u16string_view path, OpenMode mode) = 0;
     virtual int GetAttributes(HidHandle handle, HidAttributes& attributes) = 0;
@@ -88,8 +89,8 @@ public:
 };
 
 // True when a listed interface is the third top-level collection of USB interface 1, which the
-// supported-device search leaves out. Where paths name the collection (Windows: "&mi_01&col03")
-// the path says so; on hidraw one node serves all collections of an interface, so the
+// supported-device search leaves out. Where paths name the collection (Windows: "&mi_01&col03",
+// in any case) the path says so; on hidraw one node serves all collections of an interface, so the
 // interface number and the collection's place in the node's report descriptor say it.
 bool IsExcludedCollection(const HidInterfaceInfo& info);
 

@@ -1,5 +1,7 @@
+#include "../platform/ScriptedHidapi.h"
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
+#include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
@@ -86,6 +88,36 @@ struct MouseFixture
     CIcKX41Vx image;
     std::u16string path;
 };
+
+// Over the real backend: a reply shorter than the report, from a cleared buffer, would read as the
+// byte 0 of address 0.
+TEST(Commands, AShortReplyIsNoReply)
+{
+    for (int replyLength : {0, 1, 3, 5}) {
+        SCOPED_TRACE(replyLength);
+        auto owned = std::make_unique<CScriptedHidapi>();
+        CScriptedHidapi& hidapi = *owned;
+        ScriptedEntry mouse;
+        mouse.path = "/dev/hidraw0";
+        hidapi.entries = {mouse};
+        CHidapiBackend backend(std::move(owned));
+        CRecordingPauser pauser;
+        CIcKX41Vx image(backend, pauser);
+        image.Reset();
+        image.SetModel(0x0603);
+        image.SetDevicePath(u"/dev/hidraw0");
+        for (int i = 0; i < kCommandAttempts; ++i)
+            hidapi.fetchReplies.push_back({replyLength, {}});
+        int value = 0x5A;
+        EXPECT_EQ(image.ReadByte(0x0000, value), 0);
+        EXPECT_EQ(value, 0x5A);
+        EXPECT_EQ(hidapi.fetches.size(), static_cast<size_t>(kCommandAttempts));
+
+        hidapi.fetchReplies = {{6, {0x00, 0x00, 0x37, 0x00, 0x00, 0x00}}};
+        ASSERT_EQ(image.ReadByte(0x0000, value), 1);
+        EXPECT_EQ(value, 0x37);
+    }
+}
 
 TEST(Commands, ReportsCarryTheirBytesInPlace)
 {

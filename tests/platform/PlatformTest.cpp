@@ -185,19 +185,35 @@ TEST(HotplugMonitor, StartsAndStopsCleanly)
 
 TEST(Paths, TheThirdCollectionOfInterfaceOneIsLeftOut)
 {
-    HidInterfaceInfo info;
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col03#8&1&0&0002#{x}";
-    EXPECT_TRUE(IsExcludedCollection(info));
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col02#8&1&0&0001#{x}";
-    EXPECT_FALSE(IsExcludedCollection(info));
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&MI_01&COL03#x"; // the test is case-sensitive
-    EXPECT_FALSE(IsExcludedCollection(info));
-    info.path = u"/dev/hidraw3";
-    info.interfaceNumber = 1;
-    info.collectionIndex = 2;
-    EXPECT_TRUE(IsExcludedCollection(info));
-    info.interfaceNumber = 0;
-    EXPECT_FALSE(IsExcludedCollection(info));
+    struct Case
+    {
+        const char16_t* path;
+        int interfaceNumber;
+        int collectionIndex;
+        bool excluded;
+    } const cases[] = {
+        // Windows names the collection in the path, in whatever case the HID stack chose.
+        {u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col03#8&1&0&0002#{x}", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&Col03#8&1&0&0002#{x}", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&COL03#x", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&Col02#8&1&0&0001#{x}", -1, 0, false},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_00&Col03#x", -1, 0, false},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01#x", -1, 0, false},
+        // On hidraw the node serves every collection of its interface.
+        {u"/dev/hidraw3", 1, 2, true},
+        {u"/dev/hidraw3", 0, 2, false},
+        {u"/dev/hidraw3", 1, 1, false},
+        {u"/dev/hidraw3", 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        HidInterfaceInfo info;
+        info.path = c.path;
+        info.interfaceNumber = c.interfaceNumber;
+        info.collectionIndex = c.collectionIndex;
+        EXPECT_EQ(IsExcludedCollection(info), c.excluded)
+            << ToUtf8(info.path) << " interface " << c.interfaceNumber << " collection "
+            << c.collectionIndex;
+    }
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#include "platform/MouseNodeFilter.h"
+
+#include "platform/ReportDescriptor.h"
+
+namespace vantor {
+
+bool CMouseNodeFilter::CanBeMouse(const std::vector<uint8_t>* descriptor)
+{
+    return !descriptor || DescribesMouse(descriptor->data(), descriptor->size()) == 1;
+}
+
+void CMouseNodeFilter::Present(const std::u16string& path, const std::vector<uint8_t>* descriptor)
+{
+    if (CanBeMouse(descriptor))
+        mice.insert(path);
+}
+
+bool CMouseNodeFilter::Arrived(const std::u16string& path, const std::vector<uint8_t>* descriptor)
+{
+    if (!CanBeMouse(descriptor)) {
+        mice.erase(path);
+        return false;
+    }
+    mice.insert(path);
+    return true;
+}
+
+bool CMouseNodeFilter::Removed(const std::u16string& path)
+{
+    return mice.erase(path) > 0;
+}
+
+} // namespace vantor

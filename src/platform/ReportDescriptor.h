@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vantor {
+
+// A top-level collection of a HID report descriptor, named by its usage page and usage.
+struct ReportCollection
+{
+    uint16_t usagePage = 0;
+    uint16_t usage = 0;
+};
+
+// Lists the top-level collections of a report descriptor in the order they appear; collections
+// nested inside another are not listed. 1 for a well-formed descriptor; 0 when an item runs past
+// the end, an End Collection has no open collection, a collection is left open, or a Pop has no
+// Push before it. `out` then holds the collections found before the fault.
+int ParseTopLevelCollections(const uint8_t* data, size_t size, std::vector<ReportCollection>& out);
+
+// 1 when the descriptor parses and one of its top-level collections is a mouse.
+int DescribesMouse(const uint8_t* data, size_t size);
+
+} // namespace vantor
