@@ -10,7 +10,6 @@
 #include <QLoggingCategory>
 #include <cstring>
 #include <cwchar>
-#include <set>
 
 namespace vantor {
 
@@ -89,9 +88,8 @@ bool CHidapiBackend::ListingFailed()
     return true;
 }
 
-// One entry per top-level collection. hidapi lists one entry per collection that has a usage,
-// nested ones included, all under the node's path; where the node's report descriptor can be read
-// its top-level collections replace those entries.
+// One entry per top-level collection: hidapi lists one entry per collection that has a usage,
+// nested ones included, all under the node's path.
 int CHidapiBackend::ListAll(std::vector<HidInterfaceInfo>& all)
 {
     all.clear();
@@ -101,34 +99,15 @@ int CHidapiBackend::ListAll(std::vector<HidInterfaceInfo>& all)
     hid_device_info* list = calls->Enumerate(0, 0);
     if (!list && ListingFailed())
         return 0;
-    std::map<std::string, int> listedOfPath;
-    std::set<std::string> described;
-    for (const hid_device_info* d = list; d; d = d->next) {
-        if (!d->path || !*d->path)
-            continue;
-        const std::string path = d->path;
-        HidInterfaceInfo info = InfoOf(*d);
-        if (listedOfPath.count(path) == 0) {
-            std::vector<uint8_t> descriptor;
-            std::vector<ReportCollection> collections;
-            if (calls->ReadReportDescriptor(d->path, descriptor) == 1 &&
-                ParseTopLevelCollections(descriptor.data(), descriptor.size(), collections) == 1 &&
-                !collections.empty()) {
-                described.insert(path);
-                for (size_t c = 0; c < collections.size(); ++c) {
-                    HidInterfaceInfo top = info;
-                    top.usagePage = collections[c].usagePage;
-                    top.usage = collections[c].usage;
-                    top.collectionIndex = static_cast<int>(c);
-                    all.push_back(top);
-                }
-            }
-        }
-        info.collectionIndex = listedOfPath[path]++;
-        if (described.count(path) == 0)
-            all.push_back(std::move(info));
-    }
+    std::vector<HidInterfaceInfo> listed;
+    for (const hid_device_info* d = list; d; d = d->next)
+        if (d->path && *d->path)
+            listed.push_back(InfoOf(*d));
     calls->FreeEnumeration(list);
+    all = TopLevelInterfaces(
+        listed, [this](const std::u16string& path, std::vector<uint8_t>& descriptor) {
+            return calls->ReadReportDescriptor(ToUtf8(path).c_str(), descriptor);
+        });
     lastListing = all;
     return 1;
 }

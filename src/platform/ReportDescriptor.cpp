@@ -3,6 +3,8 @@
 #include "platform/HidBackend.h"
 
 #include <array>
+#include <map>
+#include <set>
 
 namespace vantor {
 
@@ -121,6 +123,38 @@ int DescribesMouse(const uint8_t* data, size_t size)
         if (c.usagePage == kMouseUsagePage && c.usage == kMouseUsage)
             return 1;
     return 0;
+}
+
+std::vector<HidInterfaceInfo> TopLevelInterfaces(const std::vector<HidInterfaceInfo>& listed,
+                                                 const DescriptorReader& readDescriptor)
+{
+    std::vector<HidInterfaceInfo> out;
+    std::map<std::u16string, int> listedOfPath;
+    std::set<std::u16string> described;
+    for (const HidInterfaceInfo& entry : listed) {
+        if (listedOfPath.count(entry.path) == 0) {
+            std::vector<uint8_t> descriptor;
+            std::vector<ReportCollection> collections;
+            if (readDescriptor && readDescriptor(entry.path, descriptor) == 1 &&
+                ParseTopLevelCollections(descriptor.data(), descriptor.size(), collections) == 1 &&
+                !collections.empty()) {
+                described.insert(entry.path);
+                for (size_t c = 0; c < collections.size(); ++c) {
+                    HidInterfaceInfo top = entry;
+                    top.usagePage = collections[c].usagePage;
+                    top.usage = collections[c].usage;
+                    top.collectionIndex = static_cast<int>(c);
+                    out.push_back(std::move(top));
+                }
+            }
+        }
+        const int index = listedOfPath[entry.path]++;
+        if (described.count(entry.path) == 0) {
+            out.push_back(entry);
+            out.back().collectionIndex = index;
+        }
+    }
+    return out;
 }
 
 } // namespace vantor

@@ -162,20 +162,34 @@ TEST(Commands, FetchStartsFromAClearedBufferAndChecksBothAddressBytes)
 
 TEST(Commands, RepliesForAnotherAddressAreRetried)
 {
-    MouseFixture f;
-    f.mouse().Memory()[0x300] = 0x5A;
-    f.mouse().faults.wrongAddressReplies = 3;
-    int value = 0;
-    ASSERT_EQ(f.image.ReadByte(0x300, value), 1);
-    EXPECT_EQ(value, 0x5A);
-    EXPECT_EQ(f.pauser.pauses, Pauses(3, 120));
+    struct Case
+    {
+        const char* name;
+        int SimFaults::*fault;
+        int address;
+    } const cases[] = {
+        {"low byte", &SimFaults::wrongAddressReplies, 0x300},
+        // Only the high byte differs: a reply for 0x0200 or 0x1300 is not one for 0x0300.
+        {"high byte", &SimFaults::wrongHighByteReplies, 0x300},
+        {"high byte of a low address", &SimFaults::wrongHighByteReplies, 0x0BA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseFixture f;
+        f.mouse().Memory()[static_cast<size_t>(c.address)] = 0x5A;
+        f.mouse().faults.*c.fault = 3;
+        int value = 0;
+        ASSERT_EQ(f.image.ReadByte(c.address, value), 1);
+        EXPECT_EQ(value, 0x5A);
+        EXPECT_EQ(f.pauser.pauses, Pauses(3, 120));
 
-    f.pauser.Clear();
-    f.mouse().faults.wrongAddressReplies = 20;
-    value = -7;
-    EXPECT_EQ(f.image.ReadByte(0x300, value), 0);
-    EXPECT_EQ(value, -7);
-    EXPECT_EQ(f.pauser.pauses, Pauses(20, 120));
+        f.pauser.Clear();
+        f.mouse().faults.*c.fault = 20;
+        value = -7;
+        EXPECT_EQ(f.image.ReadByte(c.address, value), 0);
+        EXPECT_EQ(value, -7);
+        EXPECT_EQ(f.pauser.pauses, Pauses(20, 120));
+    }
 }
 
 struct FailureCase
