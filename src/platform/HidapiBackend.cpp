@@ -182,15 +182,17 @@ int CHidapiBackend::GetAttributes(HidHandle handle, HidAttributes& attributes)
     return 1;
 }
 
-int CHidapiBackend::GetProductString(HidHandle handle, std::u16string& text)
+// Identity handles answer from the listing, exchange handles from the device's own information.
+int CHidapiBackend::IdentityString(HidHandle handle, std::u16string HidInterfaceInfo::*field,
+                                   wchar_t* hid_device_info::*wide, std::u16string& text)
 {
     const OpenDevice* entry = Find(handle);
     if (!entry)
         return 0;
-    std::u16string found = entry->info.product;
+    std::u16string found = entry->info.*field;
     if (entry->device) {
         const hid_device_info* d = calls->GetDeviceInfo(entry->device);
-        found = d ? FromWide(d->product_string) : std::u16string();
+        found = d ? FromWide(d->*wide) : std::u16string();
     }
     if (found.empty())
         return 0;
@@ -198,20 +200,16 @@ int CHidapiBackend::GetProductString(HidHandle handle, std::u16string& text)
     return 1;
 }
 
+int CHidapiBackend::GetProductString(HidHandle handle, std::u16string& text)
+{
+    return IdentityString(handle, &HidInterfaceInfo::product, &hid_device_info::product_string,
+                          text);
+}
+
 int CHidapiBackend::GetManufacturerString(HidHandle handle, std::u16string& text)
 {
-    const OpenDevice* entry = Find(handle);
-    if (!entry)
-        return 0;
-    std::u16string found = entry->info.manufacturer;
-    if (entry->device) {
-        const hid_device_info* d = calls->GetDeviceInfo(entry->device);
-        found = d ? FromWide(d->manufacturer_string) : std::u16string();
-    }
-    if (found.empty())
-        return 0;
-    text = found;
-    return 1;
+    return IdentityString(handle, &HidInterfaceInfo::manufacturer,
+                          &hid_device_info::manufacturer_string, text);
 }
 
 // hidapi counts the report id byte in what it sent and fetched, so a whole report is 6 bytes.

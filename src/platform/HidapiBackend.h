@@ -53,6 +53,8 @@ private:
     const HidInterfaceInfo* Listed(std::u16string_view path) const;
     HidInterfaceInfo InfoOf(const hid_device_info& d) const;
     const OpenDevice* Find(HidHandle handle) const;
+    int IdentityString(HidHandle handle, std::u16string HidInterfaceInfo::*field,
+                       wchar_t* hid_device_info::*wide, std::u16string& text);
 
     std::unique_ptr<CHidapiCalls> calls;
     int initialised = 0;

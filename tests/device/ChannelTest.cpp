@@ -95,14 +95,14 @@ TEST(Commands, AShortReplyIsNoReply)
 {
     for (int replyLength : {0, 1, 3, 5}) {
         SCOPED_TRACE(replyLength);
-        auto owned = std::make_unique<CScriptedHidapi>();
-        CScriptedHidapi& hidapi = *owned;
+        CScriptedHidapi* script = nullptr;
+        auto backend = MakeScriptedBackend(script);
+        CScriptedHidapi& hidapi = *script;
         ScriptedEntry mouse;
         mouse.path = "/dev/hidraw0";
         hidapi.entries = {mouse};
-        CHidapiBackend backend(std::move(owned));
         CRecordingPauser pauser;
-        CIcKX41Vx image(backend, pauser);
+        CIcKX41Vx image(*backend, pauser);
         image.Reset();
         image.SetModel(0x0603);
         image.SetDevicePath(u"/dev/hidraw0");

@@ -203,12 +203,9 @@ TEST(DeviceTable, DiagnosticTextAndMakerIds)
 struct HidapiTableFixture
 {
     explicit HidapiTableFixture(int initResult = 0)
+        : backend(MakeScriptedBackend(hidapi, initResult)),
+          table(std::make_unique<CHidClient>(*backend))
     {
-        auto owned = std::make_unique<CScriptedHidapi>();
-        hidapi = owned.get();
-        hidapi->initResult = initResult;
-        backend = std::make_unique<CHidapiBackend>(std::move(owned));
-        table = std::make_unique<CHidClient>(*backend);
     }
     // A mouse as hidapi lists it on hidraw: the mouse node and the node of interface 1.
     void AddMouse(int n, uint16_t version)

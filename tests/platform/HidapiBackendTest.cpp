@@ -10,13 +10,7 @@ namespace {
 
 struct Backend
 {
-    explicit Backend(int initResult = 0)
-    {
-        auto owned = std::make_unique<CScriptedHidapi>();
-        fake = owned.get();
-        fake->initResult = initResult;
-        backend = std::make_unique<CHidapiBackend>(std::move(owned));
-    }
+    explicit Backend(int initResult = 0) : backend(MakeScriptedBackend(fake, initResult)) {}
     // One scripted mouse node with an exchange handle open on it.
     HidHandle OpenMouse()
     {

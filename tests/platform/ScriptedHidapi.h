@@ -3,6 +3,7 @@
 // A scripted stand-in for hidapi's C calls: it lists the nodes a test gives it, answers feature
 // reports from a script, records every call, and fails the test when a list or device given out
 // is not given back exactly once.
+#include "platform/HidapiBackend.h"
 #include "platform/HidapiCalls.h"
 
 #include <hidapi.h>
@@ -230,5 +231,15 @@ private:
     std::map<hid_device_info*, std::unique_ptr<List>> lists;
     std::map<hid_device_*, std::unique_ptr<Device>> devices;
 };
+
+// The real backend on scripted calls; `hidapi` is set to the script, which the backend owns.
+inline std::unique_ptr<CHidapiBackend> MakeScriptedBackend(CScriptedHidapi*& hidapi,
+                                                           int initResult = 0)
+{
+    auto owned = std::make_unique<CScriptedHidapi>();
+    hidapi = owned.get();
+    hidapi->initResult = initResult;
+    return std::make_unique<CHidapiBackend>(std::move(owned));
+}
 
 } // namespace vantor
