@@ -1,4 +1,5 @@
 #include "platform/HidapiBackend.h"
+#include "platform/HidapiCalls.h"
 #include "platform/HotplugMonitor.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -268,6 +269,19 @@ TEST(HidapiBackend, EnumeratesAndFailsToOpenAMissingPath)
     HidReport report{};
     EXPECT_EQ(backend.SetFeature(12345, report), 0);
     EXPECT_EQ(backend.GetFeature(12345, report), 0);
+}
+
+// This machine's own nodes: none of these has a HID device behind it.
+TEST(HidapiBackend, NodesWithoutAReportDescriptor)
+{
+    for (const char* path : {"/dev/hidraw-vantor-missing", "/dev/null", "/proc/self/status", ""}) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> descriptor = {1, 2, 3};
+        EXPECT_EQ(ReadNodeReportDescriptor(path, descriptor), 0);
+        EXPECT_TRUE(descriptor.empty());
+    }
+    std::vector<uint8_t> descriptor;
+    EXPECT_EQ(ReadNodeReportDescriptor(nullptr, descriptor), 0);
 }
 
 TEST(HotplugMonitor, StartsAndStopsCleanly)

@@ -45,6 +45,8 @@ public:
     {
         EXPECT_TRUE(lists.empty()) << "an enumeration was never freed";
         EXPECT_TRUE(devices.empty()) << "a device was never closed";
+        // The library is finished exactly when it was started.
+        EXPECT_EQ(exits, inits == 1 && initResult == 0 ? 1 : 0);
     }
 
     // The script.
