@@ -58,6 +58,14 @@ public:
     virtual ~CDeviceEventSink() = default;
     virtual void OnDeviceArrival(std::u16string_view path) = 0;
     virtual void OnDeviceRemoval(std::u16string_view path) = 0;
+    // Whether a device with these ids may be one the sink looks for; where the platform knows a
+    // node's ids, the comings and goings of other devices are not told.
+    virtual bool IsCandidate(uint16_t vendorId, uint16_t productId) const
+    {
+        (void)vendorId;
+        (void)productId;
+        return true;
+    }
 };
 
 // The machine's HID services: list, open, identity, feature reports, notifications.

@@ -42,6 +42,21 @@ int ReadDescriptorOf(udev_device* node, std::vector<uint8_t>& descriptor)
     return 1;
 }
 
+// Whether the sink may care for the node's device, by the ids udev keeps for its HID device
+// ("HID_ID=0003:00003A1D:00000066": bus, vendor, product); a node without them may be anything.
+bool Wanted(udev_device* node, const CDeviceEventSink& sink)
+{
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr);
+    const char* ids = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
+    unsigned bus = 0;
+    unsigned vendor = 0;
+    unsigned product = 0;
+    if (!ids || std::sscanf(ids, "%x:%x:%x", &bus, &vendor, &product) != 3 || vendor > 0xFFFF ||
+        product > 0xFFFF)
+        return true;
+    return sink.IsCandidate(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product));
+}
+
 } // namespace
 
 int ReadNodeReportDescriptor(const char* path, std::vector<uint8_t>& descriptor)
@@ -88,7 +103,8 @@ struct CHotplugMonitor::Impl
                 if (const char* node = udev_device_get_devnode(device)) {
                     std::vector<uint8_t> descriptor;
                     const int read = ReadDescriptorOf(device, descriptor);
-                    filter.Present(ToU16(node), read == 1 ? &descriptor : nullptr);
+                    filter.Present(ToU16(node), Wanted(device, *sink),
+                                   read == 1 ? &descriptor : nullptr);
                 }
                 udev_device_unref(device);
             }
@@ -106,7 +122,8 @@ struct CHotplugMonitor::Impl
                 if (std::strcmp(action, "add") == 0) {
                     std::vector<uint8_t> descriptor;
                     const int read = ReadDescriptorOf(device, descriptor);
-                    if (filter.Arrived(path, read == 1 ? &descriptor : nullptr))
+                    if (filter.Arrived(path, Wanted(device, *sink),
+                                       read == 1 ? &descriptor : nullptr))
                         sink->OnDeviceArrival(path);
                 } else if (std::strcmp(action, "remove") == 0) {
                     if (filter.Removed(path))

@@ -4,20 +4,22 @@
 
 namespace vantor {
 
-bool CMouseNodeFilter::CanBeMouse(const std::vector<uint8_t>* descriptor)
+bool CMouseNodeFilter::CanBeMouse(bool wanted, const std::vector<uint8_t>* descriptor)
 {
-    return !descriptor || DescribesMouse(descriptor->data(), descriptor->size()) == 1;
+    return wanted && (!descriptor || DescribesMouse(descriptor->data(), descriptor->size()) == 1);
 }
 
-void CMouseNodeFilter::Present(const std::u16string& path, const std::vector<uint8_t>* descriptor)
+void CMouseNodeFilter::Present(const std::u16string& path, bool wanted,
+                               const std::vector<uint8_t>* descriptor)
 {
-    if (CanBeMouse(descriptor))
+    if (CanBeMouse(wanted, descriptor))
         mice.insert(path);
 }
 
-bool CMouseNodeFilter::Arrived(const std::u16string& path, const std::vector<uint8_t>* descriptor)
+bool CMouseNodeFilter::Arrived(const std::u16string& path, bool wanted,
+                               const std::vector<uint8_t>* descriptor)
 {
-    if (!CanBeMouse(descriptor)) {
+    if (!CanBeMouse(wanted, descriptor)) {
         mice.erase(path);
         return false;
     }

@@ -25,6 +25,7 @@ TEST(MouseNodeFilter, OnlyNodesThatCanBeAMouseAreTold)
         const char16_t* path;
         const std::vector<uint8_t>* descriptor;
         bool told;
+        bool wanted = true; // the sink takes the device's ids for a candidate
     };
     struct Case
     {
@@ -53,6 +54,13 @@ TEST(MouseNodeFilter, OnlyNodesThatCanBeAMouseAreTold)
          {{Add, u"/dev/hidraw3", &descriptors::kBootMouse, true},
           {Remove, u"/dev/hidraw3", nullptr, true},
           {Remove, u"/dev/hidraw3", nullptr, false}}},
+        {"a mouse of another maker is never told",
+         {{Add, u"/dev/hidraw3", &descriptors::kBootMouse, false, false},
+          {Remove, u"/dev/hidraw3", nullptr, false},
+          {Present, u"/dev/hidraw4", &descriptors::kBootMouse, false, false},
+          {Remove, u"/dev/hidraw4", nullptr, false}}},
+        {"ids decide even when the descriptor cannot be read",
+         {{Add, u"/dev/hidraw3", unreadable, false, false}}},
         {"a node number reused by a keyboard",
          {{Add, u"/dev/hidraw3", &descriptors::kBootMouse, true},
           {Add, u"/dev/hidraw3", &keyboard, false},
@@ -65,9 +73,9 @@ TEST(MouseNodeFilter, OnlyNodesThatCanBeAMouseAreTold)
             const Event& e = c.events[i];
             bool told = false;
             if (e.kind == Present)
-                filter.Present(e.path, e.descriptor);
+                filter.Present(e.path, e.wanted, e.descriptor);
             else if (e.kind == Add)
-                told = filter.Arrived(e.path, e.descriptor);
+                told = filter.Arrived(e.path, e.wanted, e.descriptor);
             else
                 told = filter.Removed(e.path);
             EXPECT_EQ(told, e.told) << "event " << i;
