@@ -178,6 +178,10 @@ int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 
 void CMainFrameEngine::OnTimer(int id)
 {
+    if (id == TimerMemoryRead || id == TimerMemoryWrite) {
+        MemoryTick(id);
+        return;
+    }
     if (activeJob < 0)
         return;
     const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
@@ -307,6 +311,9 @@ void CMainFrameEngine::StopAllJobTimers()
             timers->Stop(job.phase2Timer);
     }
     activeJob = -1;
+    timers->Stop(TimerMemoryRead);
+    timers->Stop(TimerMemoryWrite);
+    memoryJob.Drop();
 }
 
 void CMainFrameEngine::IndicatorStep()

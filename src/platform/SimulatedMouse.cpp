@@ -43,14 +43,20 @@ bool CSimulatedMouse::CountExchange()
         faults.unplugAfter = -1;
         unplugRequested = true;
     }
+    if (faults.failAfter == 0)
+        return false;
+    if (faults.failAfter > 0)
+        --faults.failAfter;
     return true;
 }
 
 int CSimulatedMouse::TakeReport(const HidReport& report)
 {
-    CountExchange();
+    const bool answers = CountExchange();
     if (logExchanges)
         log.push_back({'s', report});
+    if (!answers)
+        return 0;
     if (faults.failSends > 0) {
         --faults.failSends;
         return 0;
@@ -79,7 +85,8 @@ int CSimulatedMouse::TakeReport(const HidReport& report)
 
 int CSimulatedMouse::GiveReport(HidReport& report)
 {
-    CountExchange();
+    if (!CountExchange())
+        return 0;
     if (faults.failFetches > 0) {
         --faults.failFetches;
         return 0;

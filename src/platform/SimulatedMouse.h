@@ -34,6 +34,7 @@ struct SimFaults
     int failFetches = 0;         // the next N get-feature exchanges fail
     int wrongAddressReplies = 0; // the next N read replies name another address
     int unplugAfter = -1;        // leave the bus after N more exchanges (-1: never)
+    int failAfter = -1;          // every exchange after N more fails, the mouse stays (-1: never)
     int latencyMs = 0;           // pause per exchange
     double failRate = 0.0;       // chance that any exchange fails, from a seeded generator
 };
