@@ -628,7 +628,9 @@ int RunVantorCtl(const QStringList& arguments)
     }
     const bool helpCommand = !options.args.isEmpty() && options.args[0] == QLatin1String("help");
     if (parser.isSet(help) || helpCommand || options.args.isEmpty()) {
-        const QString topic = helpCommand ? options.args.value(1) : options.args.value(0);
+        QString topic = helpCommand ? options.args.value(1) : options.args.value(0);
+        if (helpCommand && topic.isEmpty() && parser.isSet(help))
+            topic = options.args[0];
         if (topic.isEmpty()) {
             Print(options.args.isEmpty() && !parser.isSet(help) ? stderr : stdout, GlobalHelp());
             return options.args.isEmpty() && !parser.isSet(help) ? kCtlUsage : kCtlOk;

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "app/AccessCheck.h"
+#include "device/AccessCheck.h"
 #include "app/ChoiceDialog.h"
 #include "app/VantorApp.h"
 #include "model/FunctionCodec.h"
