@@ -111,10 +111,10 @@ BackupRefusal ParseBackup(const QByteArray& text, BackupImage& backup)
     const qint64 crc = HexField(lines[6], "crc32", 8);
     if (vendor < 0 || product < 0 || model < 0 || !sizeOk || !takenOk || crc < 0)
         return BackupRefusal::NotABackup;
+    // A model code the table does not know is handled with the default memory size, as the
+    // channel does with such a device.
     const ModelInfo* info = FindModel(static_cast<int>(model));
-    if (!info)
-        return BackupRefusal::OtherModel;
-    if (size != info->imageSize)
+    if (size != (info ? info->imageSize : kDefaultImageSize))
         return BackupRefusal::WrongSize;
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(size));
