@@ -80,6 +80,7 @@ public:
     void SetProfileButtonSelected(int profile, bool selected) override;
     void UpdateLibraryView() override;
     void JobEnded(JobKind kind, bool succeeded) override;
+    void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
 
     // The page tabs 1093 and 1094.
@@ -88,6 +89,9 @@ public:
     void OnProductPicture();
     // The close request (Cancel, Escape, the window's close): true when the window closed.
     bool RequestClose();
+    // The frame's context menu: a backup of the whole mouse into a file, and a restore from one.
+    void OnBackup();
+    void OnRestore();
     // The widget of a control number, nullptr when there is none.
     QWidget* Control(int control) const;
 
@@ -108,6 +112,10 @@ public:
     std::function<int(const std::vector<std::u16string>&)> chooseHandler;
     // Told after every job (the simulator keeps its state file with it).
     std::function<void(JobKind, bool)> onJobEnded;
+    // Names the backup file instead of the file dialogs (tests): `save` for a backup.
+    std::function<QString(bool save)> backupFileHandler;
+    // Told after every backup, verify and restore.
+    std::function<void(MemoryJobKind, bool)> onMemoryJobEnded;
     // Explains why a listed mouse could not be opened; empty when nothing is known.
     std::function<QString()> accessHint;
 
@@ -117,10 +125,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildFrame();
     void SetTabSelected(int page, bool selected);
+    QString AskBackupFile(bool save);
 
     QImage skin;
     CHoverButton* okButton = nullptr;

@@ -184,6 +184,10 @@ int main(int argc, char** argv)
                 if (TraitsOf(kind).write)
                     keepState();
             };
+            window.onMemoryJobEnded = [keepState](MemoryJobKind kind, bool) {
+                if (kind == MemoryJobKind::Restore)
+                    keepState();
+            };
         },
         [&](CMainFrameDlg& window) {
             if (panel)
