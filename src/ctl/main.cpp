@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 
+// The build names the version; a build without it still says something.
+#ifndef VANTOR_VERSION
+#define VANTOR_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
