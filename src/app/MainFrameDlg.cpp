@@ -3,8 +3,8 @@
 #include "app/ChoiceDialog.h"
 #include "app/EditHistory.h"
 #include "app/NoticePanel.h"
-#include "app/Settings.h"
 #include "engine/SaveSummary.h"
+#include "library/VendorSetting.h"
 #include "macropages/KeyInput.h"
 #include "macropages/StringPage.h"
 #include "model/FunctionCatalogue.h"
@@ -15,10 +15,14 @@
 #include "pages/SensitivityPage.h"
 #include "pages/SidePanel.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -507,6 +511,85 @@ bool CMainFrameDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CMainFrameDlg::MemoryJobEnded(MemoryJobKind kind, bool succeeded,
+                                   const MemoryJobReport& report)
+{
+    if (onMemoryJobEnded)
+        onMemoryJobEnded(kind, succeeded);
+    if (!succeeded || kind == MemoryJobKind::Verify || report.declined)
+        return;
+    QString text;
+    if (kind == MemoryJobKind::Backup)
+        text = QStringLiteral("The whole memory of the mouse is saved.");
+    else if (report.written == 0)
+        text = QStringLiteral("The mouse already holds this backup; nothing was written.");
+    else
+        text = QStringLiteral("Restored %1 byte%2, each read back and checked.")
+                   .arg(report.written)
+                   .arg(report.written == 1 ? QString() : QStringLiteral("s"));
+    ShowBox(text.toStdU16String(), kMessageCaption, BoxIcon::Information, BoxButtons::Ok, true,
+            true);
+}
+
+// A right click on the frame offers the whole-memory backup and restore; they are there while a
+// mouse is connected and no job runs.
+void CMainFrameDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool ready = engine.connected == 1 && !engine.jobRunning;
+    QAction* backup = menu.addAction(QStringLiteral("Back Up the Whole Mouse..."));
+    QAction* restore = menu.addAction(QStringLiteral("Restore the Mouse from a Backup..."));
+    backup->setEnabled(ready);
+    restore->setEnabled(ready);
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == backup)
+        OnBackup();
+    else if (chosen == restore)
+        OnRestore();
+}
+
+QString CMainFrameDlg::AskBackupFile(bool save)
+{
+    if (backupFileHandler)
+        return backupFileHandler(save);
+    const QString filter = QStringLiteral("Vantor Backups (*.vbk);;All Files (*)");
+    if (!save)
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Restore the Mouse"),
+                                            documentsFolder, filter);
+    const QString name =
+        QStringLiteral("vantor-%1-%2.vbk")
+            .arg(engine.connectedIdentity.version, 4, 16, QLatin1Char('0'))
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Back Up the Mouse"),
+                                        QDir(documentsFolder).filePath(name), filter);
+}
+
+void CMainFrameDlg::OnBackup()
+{
+    if (engine.connected != 1 || engine.jobRunning)
+        return;
+    const QString file = AskBackupFile(true);
+    if (!file.isEmpty())
+        engine.StartBackup(file);
+}
+
+void CMainFrameDlg::OnRestore()
+{
+    if (engine.connected != 1 || engine.jobRunning)
+        return;
+    const QString file = AskBackupFile(false);
+    if (file.isEmpty())
+        return;
+    BackupImage backup;
+    const BackupRefusal refusal = ReadBackupFile(file, backup);
+    if (refusal != BackupRefusal::None) {
+        ShowBox(BackupRefusalText(refusal, file).toStdU16String(), kMessageCaption, BoxIcon::Error,
+                BoxButtons::Ok, true, true);
+        return;
+    }
+    engine.StartRestore(backup, file);
 }
 
 void CMainFrameDlg::LibraryFileSaved(const SavedLibraryFile& saved)

@@ -86,6 +86,7 @@ public:
     void SetProfileButtonSelected(int profile, bool selected) override;
     void UpdateLibraryView() override;
     void JobEnded(JobKind kind, bool succeeded) override;
+    void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
 
@@ -102,6 +103,9 @@ public:
     void OnProductPicture();
     // The close request (Cancel, Escape, the window's close): true when the window closed.
     bool RequestClose();
+    // The frame's context menu: a backup of the whole mouse into a file, and a restore from one.
+    void OnBackup();
+    void OnRestore();
     // The widget of a control number, nullptr when there is none.
     QWidget* Control(int control) const;
 
@@ -124,6 +128,10 @@ public:
     std::function<int(const std::vector<std::u16string>&)> chooseHandler;
     // Told after every job (the simulator keeps its state file with it).
     std::function<void(JobKind, bool)> onJobEnded;
+    // Names the backup file instead of the file dialogs (tests): `save` for a backup.
+    std::function<QString(bool save)> backupFileHandler;
+    // Told after every backup, verify and restore.
+    std::function<void(MemoryJobKind, bool)> onMemoryJobEnded;
     // Explains why a listed mouse could not be opened; empty when nothing is known.
     std::function<QString()> accessHint;
 
@@ -134,11 +142,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildFrame();
     void UpdateUndoButtons();
     void SetTabSelected(int page, bool selected);
+    QString AskBackupFile(bool save);
 
     QImage skin;
     CHoverButton* okButton = nullptr;

@@ -1,11 +1,11 @@
-#include "app/AccessCheck.h"
 #include "app/LoggingBackend.h"
 #include "app/MainFrameDlg.h"
-#include "app/Settings.h"
 #include "app/SimulatorPanel.h"
 #include "app/VantorApp.h"
+#include "device/AccessCheck.h"
 #include "device/SimulatedFactory.h"
 #include "library/LibraryFolders.h"
+#include "library/VendorSetting.h"
 #include "macro/CmdList.h"
 #include "macropages/StringPage.h"
 #include "model/AddressMap.h"
@@ -32,39 +32,6 @@
 using namespace vantor;
 
 namespace {
-
-struct SimulatedModel
-{
-    int modelCode;
-    uint16_t productId; // 0: the factory's product id of the model
-};
-
-// Models of --simulate=0603,0701,0603:0801: hex model codes, each optionally with ":PRODUCT";
-// "none" starts with an empty bus; a KX41 mouse by default.
-std::vector<SimulatedModel> SimulatedModels(const QString& text)
-{
-    std::vector<SimulatedModel> models;
-    if (text.trimmed() == QLatin1String("none"))
-        return models;
-    for (const QString& word : text.split(',', Qt::SkipEmptyParts)) {
-        const QStringList parts = word.trimmed().split(':');
-        bool ok = false;
-        const int code = parts[0].toInt(&ok, 16);
-        if (!ok || code <= 0 || code > 0xFFFF)
-            continue;
-        uint16_t product = 0;
-        if (parts.size() == 2) {
-            bool productOk = false;
-            const int p = parts[1].toInt(&productOk, 16);
-            if (productOk && p > 0 && p <= 0xFFFF)
-                product = static_cast<uint16_t>(p);
-        }
-        models.push_back({code, product});
-    }
-    if (models.empty())
-        models.push_back({kDefaultModelCode, 0});
-    return models;
-}
 
 // The window as the user sees it: the skin's green corners left out.
 QImage WindowShot(QWidget& window)
@@ -294,10 +261,7 @@ int main(int argc, char** argv)
     if (simulate) {
         auto simulated = std::make_unique<CSimulatedHidBus>(&pauser);
         bus = simulated.get();
-        if (stateFile.isEmpty() || !bus->LoadState(stateFile.toStdU16String()))
-            for (const SimulatedModel& m : SimulatedModels(simulateModels))
-                bus->Plug(MakeFactoryMouse(m.modelCode, m.productId, vendorId));
-        bus->DeliverPending();
+        PlugSimulatedMice(*bus, stateFile, simulateModels, vendorId);
         bus->SetAutoDeliver(true);
         device = std::move(simulated);
     } else {
@@ -329,6 +293,10 @@ int main(int argc, char** argv)
             // loses nothing that the mouse had.
             window.onJobEnded = [keepState](JobKind kind, bool) {
                 if (TraitsOf(kind).write)
+                    keepState();
+            };
+            window.onMemoryJobEnded = [keepState](MemoryJobKind kind, bool) {
+                if (kind == MemoryJobKind::Restore)
                     keepState();
             };
         },

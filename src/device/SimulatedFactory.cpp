@@ -1,7 +1,9 @@
 #include "device/SimulatedFactory.h"
 
 #include "model/AddressMap.h"
+#include "platform/SimulatedHidBus.h"
 
+#include <QStringList>
 #include <initializer_list>
 #include <span>
 
@@ -214,6 +216,40 @@ std::shared_ptr<CSimulatedMouse> MakeFactoryMouse(int modelCode, uint16_t produc
     identity.productId = productId ? productId : FactoryProductId(modelCode);
     identity.version = static_cast<uint16_t>(modelCode);
     return std::make_shared<CSimulatedMouse>(identity, FactoryMemory(modelCode));
+}
+
+std::vector<SimulatedModel> ParseSimulatedModels(const QString& text)
+{
+    std::vector<SimulatedModel> models;
+    if (text.trimmed() == QLatin1String("none"))
+        return models;
+    for (const QString& word : text.split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = word.trimmed().split(':');
+        bool ok = false;
+        const int code = parts[0].toInt(&ok, 16);
+        if (!ok || code <= 0 || code > 0xFFFF)
+            continue;
+        uint16_t product = 0;
+        if (parts.size() == 2) {
+            bool productOk = false;
+            const int p = parts[1].toInt(&productOk, 16);
+            if (productOk && p > 0 && p <= 0xFFFF)
+                product = static_cast<uint16_t>(p);
+        }
+        models.push_back({code, product});
+    }
+    if (models.empty())
+        models.push_back({kDefaultModelCode, 0});
+    return models;
+}
+
+void PlugSimulatedMice(CSimulatedHidBus& bus, const QString& stateFile, const QString& modelsText,
+                       uint16_t vendorId)
+{
+    if (stateFile.isEmpty() || !bus.LoadState(stateFile.toStdU16String()))
+        for (const SimulatedModel& m : ParseSimulatedModels(modelsText))
+            bus.Plug(MakeFactoryMouse(m.modelCode, m.productId, vendorId));
+    bus.DeliverPending();
 }
 
 } // namespace vantor

@@ -91,7 +91,7 @@ int CMainFrameEngine::Connect()
                          table.GetDeviceVer(deviceIndex)};
     connected = 1;
     view->ShowProductPicture(layoutIndex);
-    return StartFirstLoadJob();
+    return loadOnConnect ? StartFirstLoadJob() : 1;
 }
 
 int CMainFrameEngine::ChooseLayout()
@@ -132,6 +132,10 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         SetRestartState(false);
         connected = 1;
         restartPending = 0;
+        if (reloadAfterRestart) {
+            reloadAfterRestart = 0;
+            ReloadEditImage();
+        }
         return;
     }
     RebuildTable();

@@ -183,6 +183,10 @@ int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 
 void CMainFrameEngine::OnTimer(int id)
 {
+    if (id == TimerMemoryRead || id == TimerMemoryWrite) {
+        MemoryTick(id);
+        return;
+    }
     if (activeJob < 0)
         return;
     const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
@@ -385,6 +389,9 @@ void CMainFrameEngine::StopAllJobTimers()
     }
     activeJob = -1;
     verifyPos = -1;
+    timers->Stop(TimerMemoryRead);
+    timers->Stop(TimerMemoryWrite);
+    memoryJob.Drop();
 }
 
 void CMainFrameEngine::IndicatorStep()

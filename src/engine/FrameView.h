@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MemoryJob.h"
 #include "library/LibraryFile.h"
 #include "messages/MessageCatalogue.h"
 
@@ -96,6 +97,22 @@ public:
         (void)kind;
         (void)text;
         return false;
+    }
+    // A whole-memory job moved on: steps done of the steps known so far.
+    virtual void MemoryProgress(int done, int total)
+    {
+        (void)done;
+        (void)total;
+    }
+    // Before a restore writes: `changes` bytes of the mouse will change; true to go on. The window
+    // asks; `unsavedEdits` says the edit copy holds changes the reload after the restore drops.
+    virtual bool ConfirmRestore(int changes, bool unsavedEdits);
+    // A whole-memory job ended, after its own end actions.
+    virtual void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report)
+    {
+        (void)kind;
+        (void)succeeded;
+        (void)report;
     }
     // A job ended, after its own end actions.
     virtual void JobEnded(JobKind kind, bool succeeded)

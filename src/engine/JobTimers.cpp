@@ -1,5 +1,7 @@
 #include "engine/JobTimers.h"
 
+#include "platform/Pauser.h"
+
 #include <QTimer>
 
 namespace vantor {
@@ -45,6 +47,26 @@ bool CQtJobTimers::IsArmed(int id) const
 {
     auto it = timers.find(id);
     return it != timers.end() && it->second->isActive();
+}
+
+CBackToBackJobTimers::CBackToBackJobTimers(CPauser& pauser_, std::set<int> spaced_)
+    : pauser(&pauser_), spaced(std::move(spaced_))
+{
+}
+
+long long CBackToBackJobTimers::Run()
+{
+    long long ticks = 0;
+    while (!armed.empty()) {
+        const auto [id, interval] = *armed.begin();
+        armed.erase(armed.begin());
+        if (spaced.count(id))
+            pauser->Pause(interval);
+        ++ticks;
+        if (handler)
+            handler(id);
+    }
+    return ticks;
 }
 
 } // namespace vantor

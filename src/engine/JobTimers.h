@@ -31,6 +31,8 @@ enum JobTimerId : int
     TimerUploadMacro = 0x9014,
     TimerDownloadScript = 0x9015,
     TimerUploadScript = 0x9016,
+    TimerMemoryRead = 0x9017,  // whole-memory jobs: a read tick
+    TimerMemoryWrite = 0x9018, // whole-memory jobs: a write tick
 };
 
 // The window timers the jobs tick on: each armed timer fires once and calls the tick handler
@@ -60,6 +62,29 @@ public:
 private:
     QTimer* TimerFor(int id);
     std::map<int, QTimer*> timers;
+    std::function<void(int)> handler;
+};
+
+class CPauser;
+
+// Timers for a program without a window to keep responsive: armed timers fire one after another
+// without waiting, except the `spaced` ones (the write ticks), which wait their interval first so
+// that the mouse gets its writes as far apart as the window sends them.
+class CBackToBackJobTimers : public CJobTimers
+{
+public:
+    CBackToBackJobTimers(CPauser& pauser, std::set<int> spaced);
+    void SetHandler(std::function<void(int)> h) override { handler = std::move(h); }
+    void Arm(int id, int intervalMs) override { armed[id] = intervalMs; }
+    void Stop(int id) override { armed.erase(id); }
+    bool IsArmed(int id) const override { return armed.count(id) != 0; }
+    // Fires armed timers until none is armed; the ticks delivered.
+    long long Run();
+
+private:
+    CPauser* pauser;
+    std::set<int> spaced;
+    std::map<int, int> armed;
     std::function<void(int)> handler;
 };
 

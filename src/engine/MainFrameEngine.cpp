@@ -3,12 +3,6 @@
 
 namespace vantor {
 
-namespace {
-
-constexpr std::array<char16_t, 6> kMacroButtons = {u'M', u'4', u'5', u'6', u'7', u'8'};
-
-} // namespace
-
 CMainFrameEngine::CMainFrameEngine(CHidBackend& backend, CPauser& pauser_, CFrameView& view_,
                                    CJobTimers& timers_, uint16_t vendorId_)
     : table(backend, &view_), editImage(backend, pauser_), transferImage(backend, pauser_),

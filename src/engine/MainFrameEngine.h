@@ -5,12 +5,14 @@
 #include "device/TransferLists.h"
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
+#include "engine/MemoryJob.h"
 #include "library/LibraryBrowser.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryFolders.h"
 #include "macro/StringPages.h"
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,19 @@ inline constexpr std::array<JobTraits, 14> kJobs = {{
 inline constexpr const JobTraits& TraitsOf(JobKind kind)
 {
     return kJobs[static_cast<size_t>(kind)];
+}
+
+// The buttons whose macros a profile holds, by macro slot 0..5 (the window's names).
+inline constexpr std::array<char16_t, 6> kMacroButtons = {u'M', u'4', u'5', u'6', u'7', u'8'};
+
+// The timers whose ticks write to the mouse: the write jobs' and the whole-memory write tick.
+inline std::set<int> WriteJobTimers()
+{
+    std::set<int> ids{TimerMemoryWrite};
+    for (const JobTraits& job : kJobs)
+        if (job.write)
+            ids.insert(job.timer);
+    return ids;
 }
 
 // State of the 25-frame progress picture.
@@ -105,9 +120,21 @@ public:
     void ProgressPhase2Step(int pos);
     void PostLoadRefresh();
     void AfterSaveAll();
-    bool JobActive() const { return activeJob >= 0; }
     // Runs the save job `kind` again (after bytes did not hold); a full save does not close.
     int SaveAgain(JobKind kind);
+    bool JobActive() const { return activeJob >= 0 || memoryJob.Active(); }
+
+    // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
+    // against `backup` (`file` names it in messages). A backup of another mouse is refused.
+    int StartBackup(const QString& file);
+    int StartVerify(const BackupImage& backup, const QString& file);
+    int StartRestore(const BackupImage& backup, const QString& file);
+    // The device table of the supported mice, as a connection builds it; their number.
+    int ListDevices()
+    {
+        RebuildTable();
+        return table.count;
+    }
 
     // Buttons and changed state.
     void OnOk();
@@ -163,6 +190,10 @@ public:
     ListSelection scriptSelection;
     // Identity of the connected mouse, to find it again when it returns under another path.
     HidAttributes connectedIdentity;
+    // A connection starts the first load; a program that only moves whole memories turns it off.
+    bool loadOnConnect = true;
+    CMemoryJob memoryJob;
+    BackupImage memoryBackup;
 
     // Read-back of write jobs: after the last write every written address is read back; a byte
     // that did not hold stays changed and the user may save again.
@@ -188,6 +219,12 @@ private:
     bool StartVerify(const JobTraits& job);
     void VerifyTick(const JobTraits& job);
     void OfferSaveAgain(JobKind kind);
+    int StartMemoryJob(MemoryJobKind kind, const QString& file);
+    void MemoryTick(int id);
+    void FinishMemoryJob();
+    void FailMemoryJob();
+    void ReloadEditImage();
+    void ShowText(const QString& text);
 
     CPauser* pauser;
     CFrameView* view;
@@ -202,6 +239,8 @@ private:
     uint16_t vendorId;
     int activeJob = -1; // index into kJobs of the running job
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
+    QString memoryFile;
+    uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
 };
 
 } // namespace vantor

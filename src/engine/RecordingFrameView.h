@@ -67,6 +67,11 @@ public:
         --saveAgainYes;
         return true;
     }
+    void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override
+    {
+        memoryJobsEnded.push_back({kind, succeeded});
+        lastMemoryReport = report;
+    }
 
     // The catalogue messages shown so far, as texts.
     std::vector<std::u16string> Messages() const
@@ -102,6 +107,8 @@ public:
     std::vector<int> profileButtons;
     int libraryViewUpdates = 0;
     std::vector<std::pair<JobKind, bool>> jobsEnded;
+    std::vector<std::pair<MemoryJobKind, bool>> memoryJobsEnded;
+    MemoryJobReport lastMemoryReport;
 };
 
 } // namespace vantor

@@ -45,6 +45,10 @@ bool CSimulatedMouse::CountExchange()
         faults.unplugAfter = -1;
         unplugRequested = true;
     }
+    if (faults.failAfter == 0)
+        return false;
+    if (faults.failAfter > 0)
+        --faults.failAfter;
     return true;
 }
 
@@ -56,9 +60,11 @@ bool CSimulatedMouse::IsStuck(int address) const
 
 int CSimulatedMouse::TakeReport(const HidReport& report)
 {
-    CountExchange();
+    const bool answers = CountExchange();
     if (logExchanges)
         log.push_back({'s', report});
+    if (!answers)
+        return 0;
     if (faults.failSends > 0) {
         --faults.failSends;
         return 0;
@@ -87,7 +93,8 @@ int CSimulatedMouse::TakeReport(const HidReport& report)
 
 int CSimulatedMouse::GiveReport(HidReport& report)
 {
-    CountExchange();
+    if (!CountExchange())
+        return 0;
     if (faults.failFetches > 0) {
         --faults.failFetches;
         return 0;

@@ -35,6 +35,7 @@ struct SimFaults
     int wrongAddressReplies = 0;  // the next N read replies name another address
     int wrongHighByteReplies = 0; // the next N read replies name another high address byte
     int unplugAfter = -1;         // leave the bus after N more exchanges (-1: never)
+    int failAfter = -1;           // every exchange after N more fails, the mouse stays (-1: never)
     int latencyMs = 0;            // pause per exchange
     double failRate = 0.0;        // chance that any exchange fails, from a seeded generator
     // Writes to these addresses are acknowledged, but the byte keeps its old value.

@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 
-#include "app/AccessCheck.h"
 #include "app/ChoiceDialog.h"
 #include "app/VantorApp.h"
+#include "device/AccessCheck.h"
 #include "model/FunctionCodec.h"
 #include "model/SensorTable.h"
 

@@ -1,4 +1,4 @@
-#include "app/AccessCheck.h"
+#include "device/AccessCheck.h"
 
 #include "device/ModelTable.h"
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "library/VendorSetting.h"
 
 #include "device/ModelTable.h"
 

@@ -1,0 +1,204 @@
+// Whole-memory jobs: backup, verify and restore, on the transfer image's channel, one exchange
+// per tick like every other job.
+#include "engine/MainFrameEngine.h"
+
+#include "model/AddressMap.h"
+#include "platform/Pauser.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kStartPauseMs = 40;
+constexpr int kEndPauseMs = 10;
+
+QString HexAddress(int address)
+{
+    return QStringLiteral("0x%1").arg(address, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool CFrameView::ConfirmRestore(int changes, bool unsavedEdits)
+{
+    QString text = QStringLiteral("The restore changes %1 byte%2 of the mouse's memory.")
+                       .arg(changes)
+                       .arg(changes == 1 ? QString() : QStringLiteral("s"));
+    if (unsavedEdits)
+        text += QStringLiteral(" The changes not yet saved to the mouse are given up.");
+    text += QStringLiteral(" Restore now?");
+    return ShowBox(text.toStdU16String(), kMessageCaption, BoxIcon::Question, BoxButtons::OkCancel,
+                   true, true) == kBoxOk;
+}
+
+void CMainFrameEngine::ShowText(const QString& text)
+{
+    view->ShowBox(text.toStdU16String(), kMessageCaption, BoxIcon::Error, BoxButtons::Ok, true,
+                  true);
+}
+
+int CMainFrameEngine::StartBackup(const QString& file)
+{
+    return StartMemoryJob(MemoryJobKind::Backup, file);
+}
+
+int CMainFrameEngine::StartVerify(const BackupImage& backup, const QString& file)
+{
+    memoryBackup = backup;
+    return StartMemoryJob(MemoryJobKind::Verify, file);
+}
+
+int CMainFrameEngine::StartRestore(const BackupImage& backup, const QString& file)
+{
+    memoryBackup = backup;
+    return StartMemoryJob(MemoryJobKind::Restore, file);
+}
+
+int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
+{
+    if (connected != 1) {
+        ShowError(*view, MsgNoMouse);
+        return 0;
+    }
+    if (jobRunning) {
+        ShowWarning(*view, MsgPleaseWait);
+        return 0;
+    }
+    if (kind != MemoryJobKind::Backup) {
+        const BackupRefusal refusal =
+            CheckBackupFits(memoryBackup, connectedIdentity.vendorId, connectedIdentity.productId,
+                            connectedIdentity.version, transferImage.imageSize);
+        if (refusal != BackupRefusal::None) {
+            ShowText(BackupRefusalText(refusal, file));
+            return 0;
+        }
+    }
+    memoryFile = file;
+    // The start commands of every job; the lit indicator then stays put, as a whole-memory
+    // transfer would triple its exchanges with indicator steps.
+    editImage.SendControl(5, 0, 0);
+    pauser->Pause(kStartPauseMs);
+    if (editImage.Family() != kFamilyKX63) {
+        indicatorCounter = 0;
+        editImage.SendControl(6, 3, 0);
+    }
+    memoryJob.Begin(kind, transferImage, kind == MemoryJobKind::Backup ? nullptr : &memoryBackup);
+    ProgressStart(memoryJob.Total());
+    view->MemoryProgress(0, memoryJob.Total());
+    timers->Arm(TimerMemoryRead, jobInterval);
+    view->SetJobControls(false);
+    jobRunning = 1;
+    return 1;
+}
+
+void CMainFrameEngine::MemoryTick(int id)
+{
+    timers->Stop(id);
+    if (!memoryJob.Active())
+        return;
+    MemoryStage stage = memoryJob.Step();
+    if (stage == MemoryStage::Planned) {
+        const bool go = view->ConfirmRestore(memoryJob.Changes(), editChanged != 0);
+        stage = memoryJob.Confirm(go);
+        // The picture goes on from where the reads left it, over the longer total.
+        const int frame = progress.frame;
+        ProgressStart(memoryJob.Total());
+        progress.frame = frame;
+    }
+    if (stage == MemoryStage::Failed) {
+        FailMemoryJob();
+        return;
+    }
+    ProgressStep(memoryJob.Done());
+    view->MemoryProgress(memoryJob.Done(), memoryJob.Total());
+    if (stage == MemoryStage::Finished) {
+        FinishMemoryJob();
+        return;
+    }
+    timers->Arm(memoryJob.Writing() ? TimerMemoryWrite : TimerMemoryRead, jobInterval);
+}
+
+void CMainFrameEngine::FinishMemoryJob()
+{
+    const MemoryJobReport& report = memoryJob.Report();
+    const MemoryJobKind kind = memoryJob.Kind();
+    if (editImage.Family() != kFamilyKX63)
+        editImage.SendControl(6, 3, 3);
+    bool ok = true;
+    if (kind == MemoryJobKind::Backup) {
+        BackupImage backup;
+        backup.vendorId = connectedIdentity.vendorId;
+        backup.productId = connectedIdentity.productId;
+        backup.modelCode = connectedIdentity.version;
+        backup.takenAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        backup.bytes = memoryJob.Bytes();
+        if (WriteBackupFile(memoryFile, backup) != 1) {
+            ShowText(memoryFile + QStringLiteral(": the backup could not be written"));
+            ok = false;
+        }
+    }
+    bool restart = false;
+    if (kind == MemoryJobKind::Restore && report.written > 0) {
+        // As after a save of all changes: a changed device-level setting takes effect only after
+        // the mouse restarts.
+        pauser->Pause(kEndPauseMs);
+        restart = std::find(report.differences.begin(), report.differences.end(), ReportRate) !=
+                  report.differences.end();
+        if (restart)
+            transferImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
+        else
+            transferImage.SendControl(0, 0, 0);
+    }
+    jobRunning = 0;
+    view->SetJobControls(true);
+    if (restart) {
+        restartPending = 1;
+        reloadAfterRestart = loadOnConnect ? 1 : 0;
+        SetRestartState(true);
+    } else if (report.written > 0 && loadOnConnect) {
+        ReloadEditImage();
+    }
+    view->MemoryJobEnded(kind, ok, report);
+}
+
+void CMainFrameEngine::FailMemoryJob()
+{
+    const MemoryJobReport& report = memoryJob.Report();
+    const MemoryJobKind kind = memoryJob.Kind();
+    QString text =
+        report.readBackWrong
+            ? QStringLiteral("The mouse does not hold the byte the restore wrote at address %1.")
+                  .arg(HexAddress(report.failedAddress))
+            : QStringLiteral("The mouse did not answer at address %1.")
+                  .arg(HexAddress(report.failedAddress));
+    if (kind == MemoryJobKind::Restore)
+        text += report.written > 0 ? QStringLiteral(" Restore again to finish the restore.")
+                                   : QStringLiteral(" Nothing was written.");
+    ShowText(text);
+    if (editImage.Family() != kFamilyKX63)
+        editImage.SendControl(6, 3, 3);
+    jobRunning = 0;
+    view->SetJobControls(true);
+    if (report.written > 0 && loadOnConnect && connected == 1)
+        ReloadEditImage();
+    view->MemoryJobEnded(kind, false, report);
+}
+
+// The mouse's memory changed under the edit copy: the edit image starts over as after a
+// connection and the first load runs again.
+void CMainFrameEngine::ReloadEditImage()
+{
+    for (ImageCell& cell : editImage.cells)
+        cell = ImageCell{};
+    for (auto& profile : transfer.macroLoaded)
+        profile.fill(0);
+    transfer.scriptLoaded.fill(0);
+    SetEditChanged(false);
+    StartFirstLoadJob();
+}
+
+} // namespace vantor
