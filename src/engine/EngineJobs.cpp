@@ -125,7 +125,8 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
-    StartCommands();
+    // The selections are checked and the list is built before the mouse is told a job starts,
+    // so that a job that cannot start leaves the mouse as it was.
     if (kind == JobKind::SaveMacro &&
         strings.StoreMacro(transfer.currentProfile, transfer.selectedMacro - 2) != 1)
         return 0;
@@ -138,6 +139,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
+    StartCommands();
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
@@ -153,12 +155,15 @@ int CMainFrameEngine::StartFirstLoadJob()
         ShowError(*view, MsgNoMouse);
         return 0;
     }
-    StartCommands();
     transfer.listCount = 0;
     if (BuildConnectList(transfer, editImage) != 1 || transfer.listCount == 0) {
+        // The window ends as after a failed load and says so.
         transfer.listCount = 0;
+        EndFirstLoadFrame();
+        ShowError(*view, TraitsOf(JobKind::FirstLoad).failMessage);
         return 0;
     }
+    StartCommands();
     ProgressStart(2 * transfer.listCount);
     view->ShowControl(CtlApply, false);
     view->ShowControl(CtlCancel, false);
@@ -278,22 +283,32 @@ void CMainFrameEngine::FinishWrite(const JobTraits& job)
     if (!job.transfer)
         RecomputeEditChanged();
     view->JobEnded(job.kind, true);
+    CloseIfPending();
 }
 
+// The frame after a first load that failed: Apply and Cancel back, no loading picture.
+void CMainFrameEngine::EndFirstLoadFrame()
+{
+    view->ShowControl(CtlApply, true);
+    view->ShowControl(CtlCancel, true);
+    view->ShowStatusPicture(0);
+}
+
+// The job's state is finished before its message is shown: the message box runs plug events,
+// and a connection they start must find the window idle and must not be undone afterwards.
 void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
 {
     activeJob = -1;
-    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
-    if (HasIndicators(editImage.Family()))
+    if (HasIndicators(editImage.Family()) && MousePresent())
         editImage.SendControl(6, 3, 3);
-    if (job.kind == JobKind::FirstLoad) {
-        view->ShowControl(CtlApply, true);
-        view->ShowControl(CtlCancel, true);
-        view->ShowStatusPicture(0);
-    } else {
+    if (job.kind == JobKind::FirstLoad)
+        EndFirstLoadFrame();
+    else
         view->SetJobControls(true);
-    }
     jobRunning = 0;
+    // A failed save keeps the window open with the edits it could not write.
+    closePending = 0;
+    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
     view->JobEnded(job.kind, false);
 }
 
@@ -407,6 +422,7 @@ void CMainFrameEngine::AfterSaveAll()
     pauser->Pause(kAfterSavePauseMs);
     if (connected) {
         if (restartPending) {
+            NoteOtherMice();
             editImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
             SetRestartState(true);
         } else {
@@ -415,7 +431,8 @@ void CMainFrameEngine::AfterSaveAll()
     }
     view->SetJobControls(true);
     view->JobEnded(JobKind::SaveAll, true);
-    if (closeAfterSave) {
+    if (closeAfterSave || closePending) {
+        closePending = 0;
         view->CloseWindow();
         return;
     }

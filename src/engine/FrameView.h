@@ -89,6 +89,8 @@ public:
     virtual void UpdateLibraryView() = 0;
     // A library file was written; the browser lists a new one.
     virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
+    // A close was asked for during a write job: the window says it closes when the job ends.
+    virtual void ShowClosePending() {}
     // A job ended, after its own end actions.
     virtual void JobEnded(JobKind kind, bool succeeded)
     {

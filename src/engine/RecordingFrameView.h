@@ -3,6 +3,7 @@
 #include "engine/FrameView.h"
 #include "messages/RecordingBoxes.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,11 @@ public:
     int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
                 BoxButtons buttons, bool topmost, bool owned) override
     {
-        return boxes.ShowBox(text, caption, icon, buttons, topmost, owned);
+        const int answer = boxes.ShowBox(text, caption, icon, buttons, topmost, owned);
+        // What happens while a modal box is open: its event loop runs plug events and timers.
+        if (onBox)
+            onBox(text);
+        return answer;
     }
     void ShowStatusPicture(int bitmap) override { statusPicture = bitmap; }
     void ShowProgressFrame(int frame) override
@@ -57,7 +62,13 @@ public:
         profileButtons.push_back(selected ? profile : -profile);
     }
     void UpdateLibraryView() override { ++libraryViewUpdates; }
-    void JobEnded(JobKind kind, bool succeeded) override { jobsEnded.push_back({kind, succeeded}); }
+    void ShowClosePending() override { ++closePendingShown; }
+    void JobEnded(JobKind kind, bool succeeded) override
+    {
+        jobsEnded.push_back({kind, succeeded});
+        if (onJobEnded)
+            onJobEnded(kind, succeeded);
+    }
 
     // The catalogue messages shown so far, as texts.
     std::vector<std::u16string> Messages() const
@@ -91,6 +102,9 @@ public:
     std::vector<int> profileButtons;
     int libraryViewUpdates = 0;
     std::vector<std::pair<JobKind, bool>> jobsEnded;
+    int closePendingShown = 0;
+    std::function<void(std::u16string_view)> onBox;
+    std::function<void(JobKind, bool)> onJobEnded;
 };
 
 } // namespace vantor

@@ -37,9 +37,13 @@ int ProfileScriptLength(int low, int high)
 
 // ProfileControl as the mouse holds it now. When the mouse does not answer, the cell's value is
 // the best knowledge the PC has.
+// The profile control byte: the mouse's value, unless the image holds an edit of it that is not
+// saved yet, which a read would throw away.
 int CurrentProfileControl(CIcKX41Vx& image)
 {
-    image.ReadCell(ProfileControl);
+    const ImageCell* cell = image.Cell(ProfileControl);
+    if (!cell || !cell->dirty)
+        image.ReadCell(ProfileControl);
     return image.ValueAt(ProfileControl) & 0xFF;
 }
 

@@ -116,7 +116,9 @@ int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& lis
     const int stored = ByteAt(image, slot.delayStepAddress);
     const int position = DelayPositionOf(slot.family, stored);
     const int code = DelayCodeAt(slot.family, position);
-    if (code != stored || !IsLoaded(image, slot.delayStepAddress))
+    // A header that was never read stays as the mouse holds it: its byte is unknown here, and
+    // writing a guess would change the mouse where the user changed nothing.
+    if (code != stored && IsLoaded(image, slot.delayStepAddress))
         image.SetCell(slot.delayStepAddress, code);
     list.SetTickLength(DelayTickMs(slot.family, code));
     return position;
@@ -142,6 +144,20 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
     if (slot.isMacro)
         image.SetCell(slot.runModeAddress, ByteAt(image, slot.runModeAddress) & 0x70);
     return 1;
+}
+
+int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list)
+{
+    if (!slot.valid)
+        return 0;
+    std::vector<uint8_t> bytes;
+    const int length = EncodeString(list, bytes);
+    if (length != StoredLength(image, slot))
+        return 1;
+    for (int i = 0; i < length; ++i)
+        if (ByteAt(image, slot.dataAddress + i) != bytes[static_cast<size_t>(i)])
+            return 1;
+    return 0;
 }
 
 CStringPages::CStringPages(CIcKX41Vx& target, CMessageBoxes& messageBoxes)
@@ -289,7 +305,11 @@ int CStringPages::StoreMacro(int profile, int slot)
     const StringSlot where = MacroSlot(image->Family(), profile, slot);
     if (!where.valid)
         return 0;
-    return StoreString(*image, where, macroLists[static_cast<size_t>(MacroIndex(profile, slot))]);
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    // A list that never held the string (not read, or refused) has nothing to store.
+    if (!macroParsed[index])
+        return 1;
+    return StoreString(*image, where, macroLists[index]);
 }
 
 int CStringPages::StoreScript(int script)
@@ -297,7 +317,28 @@ int CStringPages::StoreScript(int script)
     const StringSlot where = ScriptSlot(image->Family(), script);
     if (!where.valid)
         return 0;
-    return StoreString(*image, where, scriptLists[static_cast<size_t>(script)]);
+    const size_t index = static_cast<size_t>(script);
+    if (!scriptParsed[index])
+        return 1;
+    return StoreString(*image, where, scriptLists[index]);
+}
+
+int CStringPages::MacroUnstored(int profile, int slot) const
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid)
+        return 0;
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    return macroParsed[index] && StringDiffers(*image, where, macroLists[index]);
+}
+
+int CStringPages::ScriptUnstored(int script) const
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid)
+        return 0;
+    const size_t index = static_cast<size_t>(script);
+    return scriptParsed[index] && StringDiffers(*image, where, scriptLists[index]);
 }
 
 int CStringPages::Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed)

@@ -80,6 +80,9 @@ int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& lis
 // not fit the slot.
 int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
 
+// The list encodes to other bytes than the slot's stored length and instructions.
+int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
+
 // What opening a macro or script found.
 enum OpenOutcome : int
 {
@@ -137,8 +140,13 @@ public:
     // Every script is parsed again from the image at its next opening.
     void ForgetScripts() { scriptParsed.fill(0); }
 
+    // The list goes into the image when it holds the parsed string; a list that does not (the
+    // string was never read, or was refused) leaves the image alone. 0 when it does not fit.
     int StoreMacro(int profile, int slot);
     int StoreScript(int script);
+    // The list holds the parsed string and differs from what the image holds.
+    int MacroUnstored(int profile, int slot) const;
+    int ScriptUnstored(int script) const;
 
     // CLEAR: an erased header gets Fire and the first delay step; the list is emptied and holds
     // the (empty) string. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";

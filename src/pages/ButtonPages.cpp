@@ -459,6 +459,8 @@ void CButtonPages::FillSelectors()
 {
     const int family = Family();
     const LayoutDescriptor* layout = CurrentLayout();
+    // The pages are filled from a new load: no key field holds a capture of the user's yet.
+    keys.ClearTouched();
     if (!layout)
         return;
     EmptySelectors();
