@@ -300,16 +300,23 @@ void CStringPages::ForgetProfileMacros(int profile)
     }
 }
 
+// A list that never held the string (it was not read, or was refused) has nothing to store: the
+// image keeps what the mouse holds. A list too long for its slot is refused either way.
+int CStringPages::StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed)
+{
+    if (parsed)
+        return StoreString(*image, slot, list);
+    std::vector<uint8_t> bytes;
+    return EncodeString(list, bytes) <= slot.capacity ? 1 : 0;
+}
+
 int CStringPages::StoreMacro(int profile, int slot)
 {
     const StringSlot where = MacroSlot(image->Family(), profile, slot);
     if (!where.valid)
         return 0;
     const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
-    // A list that never held the string (not read, or refused) has nothing to store.
-    if (!macroParsed[index])
-        return 1;
-    return StoreString(*image, where, macroLists[index]);
+    return StoreParsed(where, macroLists[index], macroParsed[index]);
 }
 
 int CStringPages::StoreScript(int script)
@@ -318,9 +325,7 @@ int CStringPages::StoreScript(int script)
     if (!where.valid)
         return 0;
     const size_t index = static_cast<size_t>(script);
-    if (!scriptParsed[index])
-        return 1;
-    return StoreString(*image, where, scriptLists[index]);
+    return StoreParsed(where, scriptLists[index], scriptParsed[index]);
 }
 
 int CStringPages::MacroUnstored(int profile, int slot) const

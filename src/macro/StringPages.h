@@ -167,6 +167,7 @@ public:
 private:
     OpenResult Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed, int loaded);
     int Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed);
+    int StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed);
     int ChooseDelayStep(const StringSlot& slot, CLVCmdList& list, int position);
     int ChooseRunMode(const StringSlot& slot, int mode);
 
