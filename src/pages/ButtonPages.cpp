@@ -45,6 +45,23 @@ int NormalisedMouseSpeed(int family, int speed)
     return steps[2];
 }
 
+// The character of the single-key field that gives `usage` back when typed: the capital letter
+// of a letter key, otherwise the key's unshifted character; 0 for a usage no character gives.
+char16_t KeyFieldChar(int usage)
+{
+    if (usage <= 0)
+        return 0;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        if (CharToUsage(c).usage == usage)
+            return c;
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        const CharUsage key = CharToUsage(c);
+        if (key.usage == usage && key.shift == 0)
+            return c;
+    }
+    return 0;
+}
+
 int SpeedIndex(int family, int speed)
 {
     const auto& steps = KeepshotMouseSteps(family);
@@ -383,8 +400,8 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
         break;
     }
     case kKeepshotKeyboardRow: {
-        const int vk = UsageToVirtualKey(Param(profile, button, 0));
-        row.key->setText(vk > 0 ? QString(QChar(vk)) : QString());
+        const char16_t c = KeyFieldChar(Param(profile, button, 0));
+        row.key->setText(c ? QString(QChar(c)) : QString());
         row.shots->setText(QString::number(Param(profile, button, 1)));
         const int stored = Param(profile, button, 2);
         const int speed = stored <= 1 ? 1 : stored == 2 ? 2 : 3;
@@ -675,9 +692,8 @@ void CButtonPages::OnKey(int button)
 {
     const int p = Profile();
     const QString text = Row(p, button).key->text();
-    if (text.isEmpty())
-        return;
-    const int usage = CharToUsage(text.at(0).unicode()).usage & 0xFF;
+    // An emptied field clears the key.
+    const int usage = text.isEmpty() ? 0 : CharToUsage(text.at(0).unicode()).usage & 0xFF;
     if (usage == Param(p, button, 0))
         return;
     SetParam(p, button, 0, usage);

@@ -218,6 +218,45 @@ TEST_F(WindowTest, KeepshotKeyboardRowTakesAKeyAndSpeeds)
     EXPECT_EQ(Mouse(path).ByteAt(Param(4, 2)), 2);
 }
 
+// The single-key field shows the character that gives the stored key back, and an emptied field
+// clears the key.
+TEST_F(WindowTest, KeepshotKeyboardKeyFieldShowsItsKeyAndClears)
+{
+    struct Case
+    {
+        int usage;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x04, "A"}, {0x1D, "Z"},  {0x1E, "1"}, {0x27, "0"}, {0x2D, "-"}, {0x2E, "="},
+        {0x2F, "["}, {0x33, ";"},  {0x34, "'"}, {0x36, ","}, {0x37, "."}, {0x38, "/"},
+        {0x35, "`"}, {0x31, "\\"}, {0x00, ""},  {0x3A, ""}, // F1 has no character
+    };
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(4, kKeepshotKeyboard);
+    const int p = Engine().transfer.currentProfile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usage);
+        Engine().editImage.SetCell(Param(4, 0), c.usage);
+        window->buttonPages->ShowRow(p, 4, kKeepshotKeyboard);
+        EXPECT_EQ(Row(4).key->text(), QString::fromLatin1(c.shown));
+        // What is shown, typed again, stores the same key.
+        if (*c.shown) {
+            Type(Row(4).key, QString::fromLatin1(c.shown));
+            EXPECT_EQ(Value(Param(4, 0)), c.usage);
+        }
+    }
+    Type(Row(4).key, QStringLiteral("q"));
+    Apply();
+    ASSERT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0x14);
+    Type(Row(4).key, QString());
+    EXPECT_EQ(Value(Param(4, 0)), 0);
+    EXPECT_TRUE(Engine().editChanged);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0);
+}
+
 // The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by
 // key goes through the same rule at every key.
 TEST_F(WindowTest, ShotsAndWheelSpeedFieldsClampTheirNumbers)
