@@ -69,6 +69,17 @@ bool CMainFrameEngine::OpenEditorUnstored() const
     return false;
 }
 
+void CMainFrameEngine::LeaveEditor()
+{
+    if (jobRunning || connected != 1)
+        return;
+    // A list that does not fit stays open with its rows rather than being dropped.
+    if (StoreOpenEditor() != 1)
+        return;
+    SetEditMode(0);
+    RecomputeEditChanged();
+}
+
 bool CMainFrameEngine::OnCancel()
 {
     if (jobRunning) {

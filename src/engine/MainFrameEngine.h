@@ -116,6 +116,8 @@ public:
     int StoreOpenEditor();
     // The open editor holds rows that differ from what the edit image holds.
     bool OpenEditorUnstored() const;
+    // The editors' back button: the open list is stored, then the assignment page returns.
+    void LeaveEditor();
     void SetEditChanged(bool changed);
     void RecomputeEditChanged();
     bool AnyDirty() const;

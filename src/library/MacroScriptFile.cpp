@@ -97,7 +97,11 @@ int BuildMacroFile(const CIcKX41Vx& image, int p, int s, LibraryFileBuffer& buff
     CFileImageWriter writer(buffer);
     for (int value : {kFileMark, static_cast<int>(ModelLetter(image.Family())), kFileKindMacro})
         writer.Put(value);
-    writer.PutCells(image, slot, kBlockHeaderBytes);
+    // The run-mode byte goes in cut to its mode bits, as a stored macro has it: an erased slot's
+    // 0xFF would make a file no upload takes.
+    writer.PutCells(image, slot, 1);
+    writer.Put(image.ValueAt(slot + 1) & 0x70);
+    writer.PutCells(image, slot + 2, kBlockHeaderBytes - 2);
     writer.PutCells(image, slot + kBlockHeaderBytes, length);
     return writer.Length();
 }

@@ -109,7 +109,7 @@ int StoredRunMode(const CIcKX41Vx& image, const StringSlot& slot)
     return slot.valid ? RunModeOf(slot.family, ByteAt(image, slot.runModeAddress)) : 0;
 }
 
-int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list)
+int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list, int writeBack)
 {
     if (!slot.valid)
         return 0;
@@ -118,7 +118,7 @@ int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& lis
     const int code = DelayCodeAt(slot.family, position);
     // A header that was never read stays as the mouse holds it: its byte is unknown here, and
     // writing a guess would change the mouse where the user changed nothing.
-    if (code != stored && IsLoaded(image, slot.delayStepAddress))
+    if (writeBack && code != stored && IsLoaded(image, slot.delayStepAddress))
         image.SetCell(slot.delayStepAddress, code);
     list.SetTickLength(DelayTickMs(slot.family, code));
     return position;
@@ -133,6 +133,9 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
     // Never write past the string's own area into its neighbour.
     if (length > slot.capacity)
         return 0;
+    // A string the user did not change is left exactly as the mouse holds it, header included.
+    if (!StringDiffers(image, slot, list))
+        return 1;
     for (int i = 0; i < length; ++i)
         image.SetCell(slot.dataAddress + i, bytes[static_cast<size_t>(i)]);
     if (slot.lengthHighAddress < 0) {
@@ -230,8 +233,11 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
 {
     OpenResult result;
     result.runMode = StoredRunMode(*image, slot);
-    result.delayPosition = NormaliseDelayStep(*image, slot, list);
+    // The step is written back only for a string the editor holds: one that stays unread or
+    // refused is not the user's to change.
+    result.delayPosition = NormaliseDelayStep(*image, slot, list, 0);
     if (parsed) {
+        NormaliseDelayStep(*image, slot, list);
         result.outcome = OpenParsed;
         return result;
     }
@@ -251,6 +257,7 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
     for (int i = 0; i < length; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(*image, slot.dataAddress + i));
     ParseString(bytes, list);
+    NormaliseDelayStep(*image, slot, list);
     parsed = 1;
     result.outcome = OpenParsed;
     return result;

@@ -71,9 +71,11 @@ int StoredLength(const CIcKX41Vx& image, const StringSlot& slot);
 // The run mode the header holds (4, 5, 7), or another value that lights no button.
 int StoredRunMode(const CIcKX41Vx& image, const StringSlot& slot);
 
-// Reads the header's delay step, writes it back when it is not one the selector offers (or was
-// never loaded), and gives the list that tick length. Returns the selector position.
-int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list);
+// Reads the header's delay step, writes it back (with writeBack) when it was read from the mouse
+// and is not one the selector offers, and gives the list that tick length. Returns the selector
+// position.
+int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list,
+                       int writeBack = 1);
 
 // Encodes the list into the string's area and writes its length (and, for a macro, the run-mode
 // byte cut to its mode bits). Returns 1, or 0 without writing anything when the encoding would

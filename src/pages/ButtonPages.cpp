@@ -814,15 +814,7 @@ void CButtonPages::OnEdit(int button)
 
 void CButtonPages::OnBack()
 {
-    if (engine->jobRunning || engine->connected != 1)
-        return;
-    TransferState& t = engine->transfer;
-    if (engine->editMode == 1)
-        engine->strings.StoreMacro(t.currentProfile, t.selectedMacro - 2);
-    else if (engine->editMode == 2)
-        engine->strings.StoreScript(t.selectedScript);
-    engine->SetEditMode(0);
-    engine->RecomputeEditChanged();
+    engine->LeaveEditor();
 }
 
 } // namespace vantor
