@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -112,61 +113,114 @@ TEST(Soak, RandomEditsSurviveFailuresAndUnplugs)
                 saves, failures, unplugs, reconnects);
 }
 
-// An unplug at every exchange of one save, each followed by reconnect and a save of the same
-// edits: every edit arrives and nothing else changes.
+// An unplug at every exchange of one save, each followed by reconnect and the same save of the
+// same edits: every edit arrives and nothing else changes. The save of all changes, a profile
+// save and a macro save.
 TEST(Soak, UnplugAtEveryExchangeOfASave)
 {
+    struct Case
+    {
+        const char* name;
+        std::function<void(EngineFixture&)> edit;
+        std::function<void(EngineFixture&)> save;
+    };
     const std::map<int, int> edits = {{0x120, 1}, {0x3FF, 2}, {0x900, 3}, {0x1001, 4}, {0x17FF, 5}};
-    const auto makeEdits = [&](EngineFixture& f) {
-        for (const auto& [address, value] : edits)
-            f.engine.editImage.SetCell(address, value);
+    const int profileBase = ProfileBase(kKX41, 1);
+    const Case cases[] = {
+        {"save of all changes",
+         [&](EngineFixture& f) {
+             for (const auto& [address, value] : edits)
+                 f.engine.editImage.SetCell(address, value);
+         },
+         [](EngineFixture& f) { f.engine.OnApply(); }},
+        {"profile save",
+         [&](EngineFixture& f) {
+             for (int k = 0; k < 6; ++k)
+                 f.engine.editImage.SetCell(profileBase + 10 + 4 * k, 0x30 + k);
+         },
+         [](EngineFixture& f) {
+             f.engine.SetEditMode(0);
+             f.engine.OnTransferButton(1734);
+         }},
+        {"macro save",
+         [](EngineFixture& f) {
+             const int p = f.engine.transfer.currentProfile;
+             f.engine.transfer.selectedMacro = 3;
+             f.engine.strings.OpenMacro(
+                 p, 1, f.engine.transfer.macroLoaded[static_cast<size_t>(p - 1)][1]);
+             f.engine.SetEditMode(1);
+             CLVCmdList* list = f.engine.strings.MacroList(p, 1);
+             ASSERT_EQ(f.engine.strings.MacroParsed(p, 1), 1);
+             // The user makes the macro anew: what a cut save left of it does not count.
+             ASSERT_EQ(f.engine.strings.ClearMacro(p, 1), 1);
+             for (int key = 0x04; key < 0x0C; ++key) {
+                 list->Append(key);
+                 list->Append(key | kReleaseBit);
+             }
+         },
+         [](EngineFixture& f) { f.engine.OnTransferButton(1734); }},
     };
 
-    // How many exchanges a clean save of these edits takes.
-    long long exchanges = 0;
-    std::vector<uint8_t> factory;
-    {
-        EngineFixture f;
-        const auto path = f.Plug(0x0603);
-        ASSERT_EQ(f.ConnectAndLoad(), 1);
-        factory = f.Mouse(path).Memory();
-        makeEdits(f);
-        const long long before = f.Mouse(path).exchanges;
-        f.engine.OnApply();
-        RunWithEvents(f);
-        exchanges = f.Mouse(path).exchanges - before;
-    }
-    ASSERT_GT(exchanges, 10);
-
-    int lost = 0;
-    for (long long at = 1; at <= exchanges; ++at) {
-        SCOPED_TRACE(at);
-        EngineFixture f;
-        const auto path = f.Plug(0x0603);
-        auto mouse = f.bus.SharedMouseAt(path);
-        ASSERT_EQ(f.ConnectAndLoad(), 1);
-        makeEdits(f);
-        mouse->faults.unplugAfter = static_cast<int>(at);
-        f.engine.OnApply();
-        RunWithEvents(f);
-        ASSERT_EQ(f.engine.connected, 0);
-        ASSERT_FALSE(f.engine.JobActive());
-
-        f.bus.Plug(mouse, path);
-        f.bus.DeliverPending();
-        RunWithEvents(f);
-        ASSERT_EQ(f.engine.connected, 1);
-        makeEdits(f);
-        f.engine.OnApply();
-        RunWithEvents(f);
-        for (size_t a = 0; a < factory.size(); ++a) {
-            const auto edit = edits.find(static_cast<int>(a));
-            const int expected = edit != edits.end() ? edit->second : factory[a];
-            if (mouse->ByteAt(static_cast<int>(a)) != expected)
-                ++lost;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The clean save: how many exchanges it takes and what the mouse holds after it.
+        long long exchanges = 0;
+        std::vector<uint8_t> factory;
+        std::vector<uint8_t> expected;
+        {
+            EngineFixture f;
+            const auto path = f.Plug(0x0603);
+            ASSERT_EQ(f.ConnectAndLoad(), 1);
+            factory = f.Mouse(path).Memory();
+            c.edit(f);
+            const long long before = f.Mouse(path).exchanges;
+            c.save(f);
+            RunWithEvents(f);
+            exchanges = f.Mouse(path).exchanges - before;
+            expected = f.Mouse(path).Memory();
         }
+        ASSERT_GT(exchanges, 10);
+        ASSERT_NE(expected, factory);
+
+        int lost = 0, unasked = 0;
+        for (long long at = 1; at <= exchanges; ++at) {
+            SCOPED_TRACE(at);
+            EngineFixture f;
+            const auto path = f.Plug(0x0603);
+            auto mouse = f.bus.SharedMouseAt(path);
+            ASSERT_EQ(f.ConnectAndLoad(), 1);
+            c.edit(f);
+            mouse->faults.unplugAfter = static_cast<int>(at);
+            c.save(f);
+            RunWithEvents(f);
+            ASSERT_EQ(f.engine.connected, 0);
+            ASSERT_FALSE(f.engine.JobActive());
+            // Whatever the cut save left, it is only bytes of the edits.
+            for (size_t a = 0; a < factory.size(); ++a)
+                if (mouse->Memory()[a] != factory[a] && mouse->Memory()[a] != expected[a])
+                    ++unasked;
+
+            f.bus.Plug(mouse, path);
+            f.bus.DeliverPending();
+            RunWithEvents(f);
+            ASSERT_EQ(f.engine.connected, 1);
+            c.edit(f);
+            c.save(f);
+            RunWithEvents(f);
+            for (size_t a = 0; a < factory.size(); ++a) {
+                if (mouse->Memory()[a] == expected[a])
+                    continue;
+                if (expected[a] != factory[a])
+                    ++lost;
+                else
+                    ++unasked;
+            }
+        }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(unasked, 0);
+        std::printf("%s: unplugged at each of %lld exchanges, %d lost edits, %d unasked writes\n",
+                    c.name, exchanges, lost, unasked);
     }
-    EXPECT_EQ(lost, 0);
 }
 
 // One simulated mouse as the soak knows it: its memory at the last point where the window and
@@ -311,6 +365,11 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
             pending.erase(f.engine.transfer.transferList[static_cast<size_t>(i)]);
     };
     const auto family = [&] { return f.engine.editImage.Family(); };
+    // A byte the assignment pages edit: a function code or parameter of one of the profiles.
+    // (Macro and script headers change through the editors only.)
+    const auto pageAddress = [&] {
+        return ProfileBase(family(), pick(1, 3)) + pick(0, kProfileBlockSize - 1);
+    };
 
     for (MouseTruth& truth : mice)
         rebase(truth);
@@ -328,7 +387,7 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
         if (action < 25) {
             // Byte edits, then OK or Apply.
             for (int i = pick(1, 8); i > 0; --i)
-                edit(pick(0x100, f.engine.editImage.imageSize - 1), pick(0, 255));
+                edit(pageAddress(), pick(0, 255));
             save(chance(10));
         } else if (action < 32) {
             // The report rate: a restart is owed; sometimes the mouse is unplugged first.
@@ -465,7 +524,7 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
         } else if (action < 85) {
             // A close while a job runs: a save waits for its end, a load closes at once.
             for (int i = pick(1, 6); i > 0; --i)
-                edit(pick(0x100, f.engine.editImage.imageSize - 1), pick(0, 255));
+                edit(pageAddress(), pick(0, 255));
             const bool writing = chance(60);
             if (writing)
                 f.engine.OnApply();
