@@ -71,10 +71,11 @@ int WriteListedFile(int length, const LibraryFileBuffer& buffer, const QString& 
     saved.isNew = !QFileInfo::exists(path);
     if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
         return 0;
-    // Only a name with the library's extension gets an entry: an entry names its file by it.
+    // Only a name with the library's extension in the library's folder gets an entry: an entry
+    // names its file by it, and the list shows that folder only.
     const QString fileName = QFileInfo(path).fileName();
-    saved.listed =
-        fileName.size() > extension.size() && fileName.endsWith(extension, Qt::CaseInsensitive);
+    saved.listed = fileName.size() > extension.size() &&
+                   fileName.endsWith(extension, Qt::CaseInsensitive) && IsInFolder(path, folder);
     if (saved.listed)
         saved.entryText = EntryText(fileName.chopped(extension.size()), codeLength);
     return 1;

@@ -262,9 +262,10 @@ int WriteProfileFile(int length, const LibraryFileBuffer& buffer, const LibraryF
     saved.isNew = !QFileInfo::exists(path);
     if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
         return 0;
-    // The tree files an entry by its extension, as a scan would.
+    // The tree files an entry by its extension, as a scan of the library folder would; a file
+    // saved elsewhere gets none.
     saved.gameClass = ProfileClassOfName(fileName);
-    saved.listed = saved.gameClass >= 0;
+    saved.listed = saved.gameClass >= 0 && IsInFolder(path, folders.profileLibPath);
     saved.entryText = fileName.size() > 4 ? fileName.chopped(4) : fileName;
     return 1;
 }
