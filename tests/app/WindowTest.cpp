@@ -3,6 +3,7 @@
 #include "app/AccessCheck.h"
 #include "app/ChoiceDialog.h"
 #include "app/VantorApp.h"
+#include "macro/KeyNames.h"
 #include "model/FunctionCodec.h"
 #include "model/SensorTable.h"
 
@@ -257,6 +258,85 @@ TEST_F(WindowTest, KeepshotKeyboardKeyFieldShowsItsKeyAndClears)
     EXPECT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0);
 }
 
+// Showing a Keepshot row brings its stored speed, repeat and shot bytes to the values its buttons
+// stand for. A value that already is one of them is never a change; any other value becomes the
+// nearest step and is marked for the next save. Boundaries of every step, on each family.
+TEST_F(WindowTest, ShowingAKeepshotRowChangesOnlyValuesNoButtonStandsFor)
+{
+    struct Case
+    {
+        int row;
+        int speed, repeat, shots;          // stored
+        int button;                        // speed button shown selected
+        int newSpeed, newRepeat, newShots; // stored after showing
+    };
+    // clang-format off
+    const Case kx41[] = {
+        // Keepshot (Mouse): steps 4, 8, 20, the repeat byte equal to the speed
+        {kKeepshotMouse,    4,   4,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    8,   8, 255, 1,  8,  8, 255},
+        {kKeepshotMouse,   20,  20,  17, 2, 20, 20,  17},
+        {kKeepshotMouse,    0,   0,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    3,   3,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    5,   5,   1, 1,  8,  8,   1},
+        {kKeepshotMouse,    9,   9,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,   21,  21,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,  255, 255,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,    8,   4,   1, 1,  8,  8,   1},
+        {kKeepshotMouse,    4,   4,   0, 0,  4,  4,   1},
+        // Keepshot (Keyboard): speeds 1, 2, 3 with repeats 1, 1, 2
+        {kKeepshotKeyboard, 1,   1,   1, 0,  1,  1,   1},
+        {kKeepshotKeyboard, 2,   1,   9, 1,  2,  1,   9},
+        {kKeepshotKeyboard, 3,   2, 255, 2,  3,  2, 255},
+        {kKeepshotKeyboard, 0,   1,   1, 0,  1,  1,   1},
+        {kKeepshotKeyboard, 4,   2,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 255, 2,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 3,   1,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 2,   2,   1, 1,  2,  1,   1},
+    };
+    // clang-format on
+    for (int model : {0x0603, 0x0701}) {
+        SCOPED_TRACE(model);
+        const auto path = Plug(model);
+        Start();
+        const int p = Engine().transfer.currentProfile;
+        const int button = 3;
+        for (const Case& c : kx41) {
+            SCOPED_TRACE(testing::Message()
+                         << c.row << ": " << c.speed << "/" << c.repeat << "/" << c.shots);
+            Choose(button, c.row);
+            // The row as a load leaves it: every byte read from the mouse, none changed.
+            const int code = Value(Code(button));
+            CIcKX41Vx& image = Engine().editImage;
+            image.cells[static_cast<size_t>(Code(button))] = {1, 0, code};
+            image.cells[static_cast<size_t>(Param(button, 0))] = {1, 0, 4};
+            image.cells[static_cast<size_t>(Param(button, 1))] = {1, 0, c.shots};
+            image.cells[static_cast<size_t>(Param(button, 2))] = {1, 0, c.speed};
+            image.cells[static_cast<size_t>(Param(button, 3))] = {1, 0, c.repeat};
+            window->buttonPages->ShowRow(p, button, c.row);
+            for (int k = 0; k < 3; ++k) {
+                const int selected =
+                    Row(button).speedButtons[static_cast<size_t>(k)]->NormalPicture();
+                const int expected = k == 0   ? (k == c.button ? pic::FastSelected : pic::Fast)
+                                     : k == 1 ? (k == c.button ? pic::MediumSelected : pic::Medium)
+                                              : (k == c.button ? pic::SlowSelected : pic::Slow);
+                EXPECT_EQ(selected, expected) << k;
+            }
+            EXPECT_EQ(Value(Param(button, 1)), c.newShots);
+            EXPECT_EQ(Value(Param(button, 2)), c.newSpeed);
+            EXPECT_EQ(Value(Param(button, 3)), c.newRepeat);
+            EXPECT_EQ(Dirty(Param(button, 1)), c.shots != c.newShots);
+            EXPECT_EQ(Dirty(Param(button, 2)), c.speed != c.newSpeed);
+            EXPECT_EQ(Dirty(Param(button, 3)), c.repeat != c.newRepeat);
+            EXPECT_FALSE(Dirty(Param(button, 0)));
+            EXPECT_FALSE(Dirty(Code(button)));
+        }
+        window.reset();
+        bus.Unplug(path);
+        bus.DeliverPending();
+    }
+}
+
 // The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by
 // key goes through the same rule at every key.
 TEST_F(WindowTest, ShotsAndWheelSpeedFieldsClampTheirNumbers)
@@ -387,6 +467,67 @@ TEST(LeftButtonRule, RefusesOnlyWhenTheLastPlainLeftButtonWouldGo)
     plainLeft(3, false);
     layout.present[0] = 0;
     EXPECT_FALSE(LeftButtonRuleRefuses(image, layout, 1, 0, kKeyboard));
+}
+
+// A sensor type without a row of steps leaves the DPI level controls off and stores nothing,
+// whether it is the first mouse's or follows a mouse whose sensor had steps.
+// A key field the user typed into before a mouse went away starts untouched on the next mouse.
+TEST_F(WindowTest, KeyFieldsStartUntouchedAfterANewConnection)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(3, kKeyboard);
+    CKeyInWnd& keys = window->buttonPages->keys;
+    const int p = Engine().transfer.currentProfile;
+    keys.KeyUp(p - 1, 3, VkSnapshot);
+    ASSERT_EQ(keys.Field(p - 1, 3).touched, 1);
+    ASSERT_EQ(keys.TextColor(p - 1, 3), kTouchedColor);
+    auto mouse = bus.SharedMouseAt(path);
+    bus.Unplug(path);
+    Settle();
+    bus.Plug(mouse, path);
+    Settle();
+    ASSERT_EQ(Engine().connected, 1);
+    EXPECT_EQ(keys.Field(p - 1, 3).touched, 0);
+    EXPECT_EQ(keys.TextColor(p - 1, 3), kUntouchedColor);
+}
+
+TEST_F(WindowTest, DpiLevelsStayOffForASensorWithoutSteps)
+{
+    for (bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother);
+        const auto path = Plug(0x0603);
+        Mouse(path).Memory()[6] = afterAnother ? 4 : 1;
+        Start();
+        if (afterAnother) {
+            auto mouse = bus.SharedMouseAt(path);
+            bus.Unplug(path);
+            Settle();
+            mouse->Memory()[6] = 1;
+            bus.Plug(mouse, path);
+            Settle();
+        }
+        ASSERT_EQ(Engine().connected, 1);
+        window->SwitchPage(1);
+        CSensitivityPage& page = *window->sensitivityPage;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(page.sliders[static_cast<size_t>(i)]->isEnabled()) << i;
+            EXPECT_FALSE(page.values[static_cast<size_t>(i)]->isEnabled()) << i;
+        }
+        page.OnSliderMoved(0, 3);
+        page.values[1]->setText(QStringLiteral("1600"));
+        page.OnValueTyped(1);
+        // A job's end turns the page's controls back on, but not these.
+        page.Enable(true);
+        EXPECT_FALSE(page.sliders[0]->isEnabled());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(Dirty(DpiLevelAddress(i))) << i;
+        EXPECT_FALSE(Engine().editChanged);
+        window.reset();
+        for (const auto& p : bus.Paths())
+            bus.Unplug(p);
+        bus.DeliverPending();
+    }
 }
 
 TEST_F(WindowTest, DpiLevelsSlidersAndTypedValuesOnAKX41Sensor4)
