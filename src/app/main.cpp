@@ -14,11 +14,13 @@
 #include "platform/SimulatedHidBus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <iterator>
 #include <memory>
 
 using namespace vantor;
@@ -70,8 +72,8 @@ QImage WindowShot(QWidget& window)
     return out;
 }
 
-// Drives the window to one scene and saves it: "buttons", "busy", "macro", "script",
-// "sensitivity", "nomouse", "restart".
+// Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
+// "script", "sensitivity", "nomouse", "restart".
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene)
 {
     auto save = [&window, file] {
@@ -87,6 +89,34 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
             QTimer::singleShot(100, &window, [&window, save, scene] {
                 if (scene == QLatin1String("buttons")) {
                     save();
+                    return;
+                }
+                if (scene == QLatin1String("parameters")) {
+                    // One row of every kind with parameters, on the present buttons from the
+                    // third on.
+                    CMainFrameEngine& engine = window.engine;
+                    const LayoutDescriptor* layout = Layout(engine.layoutIndex);
+                    const int family = engine.editImage.Family();
+                    const int p = engine.transfer.currentProfile;
+                    constexpr int kRows[] = {2, 3, 4, 5, 35};
+                    size_t next = 0;
+                    for (int b = 2; layout && b < kButtonsPerProfile && next < std::size(kRows);
+                         ++b) {
+                        if (!layout->present[static_cast<size_t>(b)])
+                            continue;
+                        const int row = kRows[next++];
+                        const int position = PositionOf(family, engine.layoutIndex, b, row);
+                        if (position < 0) {
+                            // A row the selector does not offer here, as a mouse may hold it.
+                            engine.editImage.SetCell(FunctionCodeAddress(family, p, b), row);
+                            window.buttonPages->ShowRow(p, b, row);
+                            continue;
+                        }
+                        QComboBox* selector = window.buttonPages->Row(p, b).function;
+                        selector->setCurrentIndex(position);
+                        Q_EMIT selector->activated(position);
+                    }
+                    QTimer::singleShot(200, &window, save);
                     return;
                 }
                 if (scene == QLatin1String("macro") || scene == QLatin1String("script")) {
@@ -165,7 +195,8 @@ int main(int argc, char** argv)
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart."),
+         QStringLiteral("Screenshot scene: buttons, parameters, busy, macro, script, sensitivity, "
+                        "nomouse, restart."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),

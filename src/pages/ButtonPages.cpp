@@ -9,8 +9,10 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace vantor {
 
@@ -61,6 +63,43 @@ char16_t KeyFieldChar(int usage)
     }
     return 0;
 }
+
+// The description line of a row. Its text is the row's caption text; when the row shows
+// parameter controls, each caption word is drawn at the place the row's layout gave it, beside
+// its control, instead of where blanks in the text would put it in whatever font the desktop has.
+class CCaptionLine : public QLabel
+{
+public:
+    explicit CCaptionLine(QWidget* parent) : QLabel(parent) {}
+
+    // Words with their left edges in the line's own coordinates; empty draws the text as it is.
+    void Place(std::vector<std::pair<QString, int>> words)
+    {
+        placed = std::move(words);
+        update();
+    }
+    const std::vector<std::pair<QString, int>>& Placed() const { return placed; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (placed.empty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        for (const auto& [word, x] : placed)
+            painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             word);
+    }
+
+private:
+    std::vector<std::pair<QString, int>> placed;
+};
+
+constexpr int kCaptionGap = 3;
 
 int SpeedIndex(int family, int speed)
 {
@@ -201,7 +240,7 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
     row.key = edit(kKeyFieldBase[pi] + button, 26);
     row.key->setMaxLength(1);
     row.key->setAlignment(Qt::AlignCenter);
-    row.shots = edit(kShotsFieldBase[pi] + button, 40);
+    row.shots = edit(kShotsFieldBase[pi] + button, 34);
     row.speed = edit(kSpeedFieldBase[pi] + button, 40);
     row.clearKeys = new CBitmapButton(parent, kClearKeysBase[pi] + button);
     row.clearKeys->SetPictures(pic::ClearKeys);
@@ -235,7 +274,7 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
     row.label->setObjectName(QStringLiteral("label-%1-%2").arg(profile).arg(button));
     row.label->setFont(pageFont);
     row.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row.description = new QLabel(parent);
+    row.description = new CCaptionLine(parent);
     row.description->setObjectName(QStringLiteral("description-%1-%2").arg(profile).arg(button));
     row.description->setFont(pageFont);
     row.description->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -428,6 +467,89 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
         break;
     }
     SetDescription(profile, button, text);
+    PlaceCaptions(row, functionRow);
+}
+
+// Lays the second line of a parameter row out from left to right: each caption word of the
+// description, then the control it names, a gap between any two. The mouse button and consumer
+// selectors take the width that is left; nothing overlaps whatever the font's widths.
+void CButtonPages::PlaceCaptions(RowControls& row, int functionRow)
+{
+    auto* line = static_cast<CCaptionLine*>(row.description);
+    struct Item
+    {
+        QWidget* control; // nullptr: the next caption word
+        int width;
+        bool flexible;
+    };
+    const int speedGroup = row.speedButtons[2]->width() + 36;
+    std::vector<Item> items;
+    switch (functionRow) {
+    case kKeepshotMouseRow:
+        items = {{row.mouseButton, 0, true},
+                 {nullptr, 0, false},
+                 {row.shots, 0, false},
+                 {nullptr, 0, false},
+                 {row.speedButtons[0], speedGroup, false}};
+        break;
+    case kKeepshotKeyboardRow:
+        items = {{nullptr, 0, false}, {row.key, 0, false},
+                 {nullptr, 0, false}, {row.shots, 0, false},
+                 {nullptr, 0, false}, {row.speedButtons[0], speedGroup, false}};
+        break;
+    case kFastWheelUpRow:
+    case kFastWheelDownRow:
+        items = {{nullptr, 0, false}, {row.speed, 0, false}, {nullptr, 0, false}};
+        break;
+    case kEmulatedHidRow:
+        items = {{nullptr, 0, false}, {row.consumer, 0, false}};
+        break;
+    default:
+        line->Place({});
+        return;
+    }
+    const QStringList words = line->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QFontMetrics metrics(line->font());
+    int word = 0;
+    int fixed = 0;
+    for (Item& item : items) {
+        if (!item.control)
+            item.width = word < words.size() ? metrics.horizontalAdvance(words[word++]) : 0;
+        else if (!item.width && !item.flexible)
+            item.width = item.control->width();
+        fixed += item.width;
+    }
+    const int left = line->x() - 1;
+    const int right = line->x() + line->width();
+    fixed += kCaptionGap * (static_cast<int>(items.size()) - 1);
+    std::vector<std::pair<QString, int>> placed;
+    int x = left;
+    word = 0;
+    for (const Item& item : items) {
+        int width = item.width;
+        if (item.flexible) {
+            width = std::max(right - left - fixed, 48);
+            item.control->resize(width, item.control->height());
+        }
+        if (!item.control) {
+            if (word < words.size())
+                placed.emplace_back(words[word++], x - line->x());
+        } else if (item.control == row.speedButtons[0]) {
+            for (int k = 0; k < 3; ++k)
+                row.speedButtons[static_cast<size_t>(k)]->move(x + 18 * k, item.control->y());
+        } else {
+            item.control->move(x, item.control->y());
+        }
+        x += width + kCaptionGap;
+    }
+    line->Place(std::move(placed));
+}
+
+// Where the caption words of a row are drawn, in the line's coordinates; empty when the line
+// shows its text as it is.
+std::vector<std::pair<QString, int>> CButtonPages::PlacedCaptions(int profile, int button)
+{
+    return static_cast<CCaptionLine*>(Row(profile, button).description)->Placed();
 }
 
 void CButtonPages::PlaceRows()

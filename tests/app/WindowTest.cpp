@@ -10,6 +10,7 @@
 #include "pages/Pictures.h"
 #include <QListWidget>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLockFile>
 
@@ -335,6 +336,68 @@ TEST_F(WindowTest, ShowingAKeepshotRowChangesOnlyValuesNoButtonStandsFor)
         bus.Unplug(path);
         bus.DeliverPending();
     }
+}
+
+// The caption words of a parameter row sit beside their controls, never over one, and inside
+// the row, whatever the widths of the desktop's font; the row's caption text stays as it is.
+TEST_F(WindowTest, CaptionsOfParameterRowsOverlapNoControl)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    const int p = Engine().transfer.currentProfile;
+    struct Case
+    {
+        int button;
+        int row;
+        int words;
+    };
+    // The fast wheel rows (35, 36) as a mouse may hold them on button 5.
+    for (const Case& c : {Case{3, kEmulatedHid, 1}, Case{3, kKeepshotMouse, 2},
+                          Case{3, kKeepshotKeyboard, 3}, Case{5, 35, 2}, Case{5, 36, 2}}) {
+        SCOPED_TRACE(c.row);
+        if (PositionOf(Family(), Engine().layoutIndex, c.button, c.row) >= 0) {
+            Choose(c.button, c.row);
+        } else { // stored by the mouse, shown as a load shows it
+            Engine().editImage.SetCell(Code(c.button), c.row);
+            window->buttonPages->ShowRow(p, c.button, c.row);
+        }
+        RowControls& row = Row(c.button);
+        const QString text = row.description->text();
+        const auto placed = window->buttonPages->PlacedCaptions(p, c.button);
+        ASSERT_EQ(static_cast<int>(placed.size()), c.words);
+        const QFontMetrics metrics(row.description->font());
+        std::vector<QWidget*> controls = {row.mouseButton, row.key,      row.shots,
+                                          row.speed,       row.consumer, row.hidCode};
+        for (CBitmapButton* b : row.speedButtons)
+            controls.push_back(b);
+        int previousEnd = -1000;
+        for (const auto& [word, x] : placed) {
+            EXPECT_TRUE(text.contains(word));
+            const int left = row.description->x() + x;
+            const int right = left + metrics.horizontalAdvance(word);
+            EXPECT_GE(left, row.description->x() - 1) << word.toStdString();
+            EXPECT_LE(right, row.description->x() + row.description->width()) << word.toStdString();
+            EXPECT_GT(left, previousEnd) << word.toStdString();
+            previousEnd = right;
+            for (QWidget* w : controls) {
+                if (!w->isVisible())
+                    continue;
+                const bool apart = right <= w->x() || left >= w->x() + w->width();
+                EXPECT_TRUE(apart)
+                    << word.toStdString() << " over " << w->objectName().toStdString();
+            }
+        }
+        // Visible controls of the line do not overlap one another either.
+        for (QWidget* a : controls) {
+            for (QWidget* b : controls) {
+                if (a != b && a->isVisible() && b->isVisible()) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+                }
+            }
+        }
+    }
+    Choose(3, kKeyboard);
+    EXPECT_TRUE(window->buttonPages->PlacedCaptions(p, 3).empty());
 }
 
 // The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by
