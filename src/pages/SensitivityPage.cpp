@@ -119,14 +119,14 @@ void CSensitivityPage::LoadSensitivityPage()
     const int family = Family();
     const int type = engine->editImage.ValueAt(SensorTypeAddress(family)) & 7;
     const SensorRow* row = SensorRowOf(family, type);
-    sensorFamily = FamilyIndex(family);
-    sensorType = type;
-    // A sensor without a row of steps leaves the DPI levels alone: their controls stay off
-    // rather than storing codes of another sensor's steps.
+    // A sensor without a row of steps leaves the page as it was and the DPI levels alone: their
+    // controls stay off rather than storing codes of another sensor's steps.
     levelsApply = IsSupported(row);
     EnableLevelControls(levelsApply);
     if (!levelsApply)
         return;
+    sensorFamily = FamilyIndex(family);
+    sensorType = type;
 
     const int control = engine->editImage.ValueAt(DpiControl);
     levelCount = LevelCountOf(control);
