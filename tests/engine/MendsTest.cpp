@@ -5,31 +5,8 @@
 #include "macro/Instruction.h"
 #include "model/AddressMap.h"
 
-
 namespace vantor {
 namespace {
-
-struct Loaded : EngineFixture
-{
-    explicit Loaded(int model = 0x0603)
-    {
-        path = Plug(model);
-        EXPECT_EQ(ConnectAndLoad(), 1);
-        mouse = bus.SharedMouseAt(path);
-        mouse->controls.clear();
-        view.boxes.shown.clear();
-    }
-    // The mouse leaves and comes back under the same path; the window connects and loads again.
-    void Replug()
-    {
-        bus.Unplug(path);
-        bus.DeliverPending();
-        bus.Plug(mouse, path);
-        Settle();
-    }
-    std::u16string path;
-    std::shared_ptr<CSimulatedMouse> mouse;
-};
 
 // Six macros of profile 2 on the mouse, each three bytes long.
 void PutProfile2Macros(CSimulatedMouse& mouse, int family)
