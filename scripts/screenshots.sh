@@ -37,6 +37,7 @@ fi
 shot buttons-layout0 0603 buttons
 shot buttons-layout1 0703 buttons
 shot buttons-layout2 0705:0801 buttons
+shot parameters 0603 parameters
 shot sensitivity 0703 sensitivity
 shot no-mouse none nomouse
 shot restart 0603 restart

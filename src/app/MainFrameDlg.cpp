@@ -351,6 +351,7 @@ void CMainFrameDlg::SetJobControls(bool enable)
     }
     const bool assignment = engine.currentPage == 0;
     sidePanel->EnableForJob(enable, assignment && engine.editMode == 0);
+    stringEditors->EnableForJob(enable);
     if (enable) {
         for (int p = 1; p <= 3; ++p)
             buttonPages->EnableProfilePage(p, true);

@@ -27,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <iterator>
 #include <memory>
 
 using namespace vantor;
@@ -116,9 +117,10 @@ void EditForScene(CMainFrameDlg& window, bool rate)
             RatePositionOf(engine.editImage.ValueAt(ReportRate)) == 0 ? 1 : 0);
 }
 
-// Drives the window to one scene and saves it: "buttons", "busy", "macro", "macro-loops",
-// "script", "script-long", "sensitivity", "nomouse", "restart", "summary" (what the next save
-// writes), "verify" (a mouse that drops two written bytes, and the notice that says so).
+// Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
+// "macro-loops", "script", "script-long", "sensitivity", "nomouse", "restart", "summary" (what
+// the next save writes), "verify" (a mouse that drops two written bytes, and the notice that
+// says so).
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
                         CSimulatedHidBus* bus)
 {
@@ -135,6 +137,34 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
             QTimer::singleShot(100, &window, [&window, save, scene, bus] {
                 if (scene == QLatin1String("buttons")) {
                     save();
+                    return;
+                }
+                if (scene == QLatin1String("parameters")) {
+                    // One row of every kind with parameters, on the present buttons from the
+                    // third on.
+                    CMainFrameEngine& engine = window.engine;
+                    const LayoutDescriptor* layout = Layout(engine.layoutIndex);
+                    const int family = engine.editImage.Family();
+                    const int p = engine.transfer.currentProfile;
+                    constexpr int kRows[] = {2, 3, 4, 5, 35};
+                    size_t next = 0;
+                    for (int b = 2; layout && b < kButtonsPerProfile && next < std::size(kRows);
+                         ++b) {
+                        if (!layout->present[static_cast<size_t>(b)])
+                            continue;
+                        const int row = kRows[next++];
+                        const int position = PositionOf(family, engine.layoutIndex, b, row);
+                        if (position < 0) {
+                            // A row the selector does not offer here, as a mouse may hold it.
+                            engine.editImage.SetCell(FunctionCodeAddress(family, p, b), row);
+                            window.buttonPages->ShowRow(p, b, row);
+                            continue;
+                        }
+                        QComboBox* selector = window.buttonPages->Row(p, b).function;
+                        selector->setCurrentIndex(position);
+                        Q_EMIT selector->activated(position);
+                    }
+                    QTimer::singleShot(200, &window, save);
                     return;
                 }
                 const bool longScene =
@@ -242,8 +272,8 @@ int main(int argc, char** argv)
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart, macro, "
-                        "macro-loops, script, script-long, summary, verify."),
+         QStringLiteral("Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
+                        "restart, macro, macro-loops, script, script-long, summary, verify."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),

@@ -68,6 +68,10 @@ int CMainFrameEngine::Connect()
     view->SetPageTabTooltips();
     editImage.Reset();
     transferImage.Reset();
+    // Nothing of a mouse connected before is loaded in the emptied image.
+    for (auto& profile : transfer.macroLoaded)
+        profile.fill(0);
+    transfer.scriptLoaded.fill(0);
 
     bool ok = !empty;
     if (ok) {
@@ -81,6 +85,8 @@ int CMainFrameEngine::Connect()
     }
     if (!ok) {
         connected = 0;
+        // A mouse that could not be identified is not counted: plugging it in again retries.
+        deviceCount = 0;
         view->ShowStatusPicture(kNoMousePicture);
         view->ShowProductPicture(-1);
         view->ShowControl(CtlApply, false);
@@ -110,10 +116,17 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
     (void)path;
     if (connected == 1)
         return;
-    if (restartPending) {
+    if (restarting) {
         // The mouse is back from its restart, perhaps under another path: find it by its
-        // identity; an unrelated device arriving meanwhile does not end the wait.
+        // identity. A path that was another mouse's before the restart is never taken for it,
+        // and an unrelated device arriving meanwhile does not end the wait.
         RebuildTable();
+        const auto wasOther = [this](const char16_t* candidate) {
+            for (const std::u16string& other : pathsBeforeRestart)
+                if (candidate && other == candidate)
+                    return true;
+            return false;
+        };
         int found = -1;
         for (int i = 0; i < table.count && found < 0; ++i)
             if (editImage.IsSamePath(table.GetDevice(i)))
@@ -121,7 +134,7 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         for (int i = 0; i < table.count && found < 0; ++i)
             if (table.GetDeviceVID(i) == connectedIdentity.vendorId &&
                 table.GetDevicePID(i) == connectedIdentity.productId &&
-                table.GetDeviceVer(i) == connectedIdentity.version)
+                table.GetDeviceVer(i) == connectedIdentity.version && !wasOther(table.GetDevice(i)))
                 found = i;
         if (found < 0)
             return;
@@ -131,7 +144,9 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         transferImage.SetDevicePath(table.GetDevice(found));
         SetRestartState(false);
         connected = 1;
+        restarting = 0;
         restartPending = 0;
+        pathsBeforeRestart.clear();
         if (reloadAfterRestart) {
             reloadAfterRestart = 0;
             ReloadEditImage();
@@ -143,6 +158,8 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         return;
     connected = 0;
     DisconnectReset();
+    if (CloseIfPending())
+        return;
     if (table.count >= 1)
         Connect();
 }
@@ -155,9 +172,13 @@ bool CMainFrameEngine::IsCandidate(uint16_t deviceVendorId, uint16_t deviceProdu
 void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
 {
     (void)path;
-    if (connected != 1)
+    if (connected != 1) {
+        // Keep the table current, so that a later arrival compares with what is there.
+        if (!restarting)
+            RebuildTable();
         return;
-    if (restartPending) {
+    }
+    if (restarting) {
         connected = 0;
         return;
     }
@@ -171,7 +192,44 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
     connected = 0;
     deviceCount = 0;
     DisconnectReset();
+    if (CloseIfPending())
+        return;
     Connect();
+}
+
+// The mouse of the edit image is still on the bus.
+bool CMainFrameEngine::MousePresent()
+{
+    RebuildTable();
+    for (int i = 0; i < table.count; ++i)
+        if (editImage.IsSamePath(table.GetDevice(i)))
+            return true;
+    return false;
+}
+
+// Notes every other mouse present before the restart command goes out: the returning mouse is
+// none of them. A mouse plugged in while connected was not listed yet, so the table is rebuilt.
+void CMainFrameEngine::NoteOtherMice()
+{
+    pathsBeforeRestart.clear();
+    RebuildTable();
+    for (int i = 0; i < table.count; ++i) {
+        const char16_t* other = table.GetDevice(i);
+        if (editImage.IsSamePath(other))
+            deviceIndex = i;
+        else if (other)
+            pathsBeforeRestart.emplace_back(other);
+    }
+}
+
+// A close asked for during a write job happens once that job has ended.
+bool CMainFrameEngine::CloseIfPending()
+{
+    if (!closePending)
+        return false;
+    closePending = 0;
+    view->CloseWindow();
+    return true;
 }
 
 void CMainFrameEngine::LeavePage()
@@ -189,8 +247,13 @@ void CMainFrameEngine::DisconnectReset()
     transfer.selectedMacro = kNoMacroSelected;
     currentPage = 2;
     buttonFlags.fill(1);
+    // A job dropped here gives its controls back.
+    if (jobRunning)
+        view->SetJobControls(true);
     jobRunning = 0;
     restartPending = 0;
+    restarting = 0;
+    pathsBeforeRestart.clear();
     StopAllJobTimers();
     ShowWaitingFrame(kNoMousePicture);
     view->ShowProductPicture(-1);
@@ -217,6 +280,7 @@ void CMainFrameEngine::ShowWaitingFrame(int picture)
 void CMainFrameEngine::SetRestartState(bool on)
 {
     if (on) {
+        restarting = 1;
         LeavePage();
         rememberedPage = currentPage;
         currentPage = 2;

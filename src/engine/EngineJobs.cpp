@@ -127,10 +127,11 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
-    StartCommands();
     writtenAddresses.clear();
     unheldAddresses.clear();
     verifyPos = -1;
+    // The selections are checked and the list is built before the mouse is told a job starts,
+    // so that a job that cannot start leaves the mouse as it was.
     if (kind == JobKind::SaveMacro &&
         strings.StoreMacro(transfer.currentProfile, transfer.selectedMacro - 2) != 1)
         return 0;
@@ -143,6 +144,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
+    StartCommands();
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
@@ -158,12 +160,15 @@ int CMainFrameEngine::StartFirstLoadJob()
         ShowError(*view, MsgNoMouse);
         return 0;
     }
-    StartCommands();
     transfer.listCount = 0;
     if (BuildConnectList(transfer, editImage) != 1 || transfer.listCount == 0) {
+        // The window ends as after a failed load and says so.
         transfer.listCount = 0;
+        EndFirstLoadFrame();
+        ShowError(*view, TraitsOf(JobKind::FirstLoad).failMessage);
         return 0;
     }
+    StartCommands();
     ProgressStart(2 * transfer.listCount);
     view->ShowControl(CtlApply, false);
     view->ShowControl(CtlCancel, false);
@@ -358,23 +363,36 @@ void CMainFrameEngine::FinishWrite(const JobTraits& job)
     if (!job.transfer)
         RecomputeEditChanged();
     view->JobEnded(job.kind, true);
+    if (unheldAddresses.empty() && CloseIfPending())
+        return;
+    // Bytes that did not hold keep the window open: closing would lose them.
+    closePending = 0;
     OfferSaveAgain(job.kind);
 }
 
+// The frame after a first load that failed: Apply and Cancel back, no loading picture.
+void CMainFrameEngine::EndFirstLoadFrame()
+{
+    view->ShowControl(CtlApply, true);
+    view->ShowControl(CtlCancel, true);
+    view->ShowStatusPicture(0);
+}
+
+// The job's state is finished before its message is shown: the message box runs plug events,
+// and a connection they start must find the window idle and must not be undone afterwards.
 void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
 {
     activeJob = -1;
-    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
-    if (HasIndicators(editImage.Family()))
+    if (HasIndicators(editImage.Family()) && MousePresent())
         editImage.SendControl(6, 3, 3);
-    if (job.kind == JobKind::FirstLoad) {
-        view->ShowControl(CtlApply, true);
-        view->ShowControl(CtlCancel, true);
-        view->ShowStatusPicture(0);
-    } else {
+    if (job.kind == JobKind::FirstLoad)
+        EndFirstLoadFrame();
+    else
         view->SetJobControls(true);
-    }
     jobRunning = 0;
+    // A failed save keeps the window open with the edits it could not write.
+    closePending = 0;
+    ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
     view->JobEnded(job.kind, false);
 }
 
@@ -492,6 +510,7 @@ void CMainFrameEngine::AfterSaveAll()
     pauser->Pause(kAfterSavePauseMs);
     if (connected) {
         if (restartPending) {
+            NoteOtherMice();
             editImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
             SetRestartState(true);
         } else {
@@ -500,10 +519,12 @@ void CMainFrameEngine::AfterSaveAll()
     }
     view->SetJobControls(true);
     view->JobEnded(JobKind::SaveAll, true);
-    if (closeAfterSave && unheldAddresses.empty()) {
+    if ((closeAfterSave || closePending) && unheldAddresses.empty()) {
+        closePending = 0;
         view->CloseWindow();
         return;
     }
+    closePending = 0; // bytes that did not hold keep the window open: closing would lose them
     if (unheldAddresses.empty())
         SetEditChanged(false);
     else

@@ -22,6 +22,8 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
         ShowWarning(*view, MsgPleaseWait);
         return;
     }
+    if (StoreOpenEditor() != 1)
+        return;
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
     else if (closeAfter)
@@ -40,9 +42,56 @@ void CMainFrameEngine::OnApply()
     SaveAllOrFinish(false);
 }
 
+int CMainFrameEngine::StoreOpenEditor()
+{
+    const int p = transfer.currentProfile;
+    int stored = 1;
+    if (editMode == 1)
+        stored = strings.StoreMacro(p, transfer.selectedMacro - 2);
+    else if (editMode == 2)
+        stored = strings.StoreScript(transfer.selectedScript);
+    else
+        return 1;
+    if (stored != 1) {
+        ShowError(*view, MsgBufferFull);
+        return 0;
+    }
+    RecomputeEditChanged();
+    return 1;
+}
+
+bool CMainFrameEngine::OpenEditorUnstored() const
+{
+    if (editMode == 1)
+        return strings.MacroUnstored(transfer.currentProfile, transfer.selectedMacro - 2);
+    if (editMode == 2)
+        return strings.ScriptUnstored(transfer.selectedScript);
+    return false;
+}
+
+void CMainFrameEngine::LeaveEditor()
+{
+    if (jobRunning || connected != 1)
+        return;
+    // A list that does not fit stays open with its rows rather than being dropped.
+    if (StoreOpenEditor() != 1)
+        return;
+    SetEditMode(0);
+    RecomputeEditChanged();
+}
+
 bool CMainFrameEngine::OnCancel()
 {
-    if (jobRunning || !editChanged)
+    if (jobRunning) {
+        // A write job is never left half done: the window closes when it has ended.
+        if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write) {
+            closePending = 1;
+            view->ShowClosePending();
+            return false;
+        }
+        return true;
+    }
+    if (!editChanged && !OpenEditorUnstored())
         return true;
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
                          BoxButtons::OkCancel, false, true) == kBoxOk;

@@ -114,6 +114,8 @@ public:
         (void)succeeded;
         (void)report;
     }
+    // A close was asked for during a write job: the window says it closes when the job ends.
+    virtual void ShowClosePending() {}
     // A job ended, after its own end actions.
     virtual void JobEnded(JobKind kind, bool succeeded)
     {

@@ -131,8 +131,8 @@ void CMainFrameEngine::SaveToLibrary()
         }
         break;
     case 1:
-        if (strings.StoreMacro(p, transfer.selectedMacro - 2) != 1)
-            return;
+        // The selection is checked before the editor's list is stored, so that a save without
+        // one says why instead of ending silently.
         if (!ValidProfile(p)) {
             ShowWarning(*view, MsgBadSelectedProfile);
             return;
@@ -141,14 +141,16 @@ void CMainFrameEngine::SaveToLibrary()
             ShowWarning(*view, MsgBadSelectedMacro);
             return;
         }
+        if (strings.StoreMacro(p, transfer.selectedMacro - 2) != 1)
+            return;
         break;
     case 2:
-        if (strings.StoreScript(transfer.selectedScript) != 1)
-            return;
         if (!ValidScript(transfer.selectedScript)) {
             ShowWarning(*view, MsgBadSelectedScript);
             return;
         }
+        if (strings.StoreScript(transfer.selectedScript) != 1)
+            return;
         break;
     default:
         return;

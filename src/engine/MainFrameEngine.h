@@ -139,8 +139,16 @@ public:
     // Buttons and changed state.
     void OnOk();
     void OnApply();
-    // The close request: true when the window may close.
+    // The close request: true when the window may close. During a write job the window closes
+    // when the job has ended instead.
     bool OnCancel();
+    // The open macro or script editor's list goes into the edit image when it holds a parsed
+    // string; 0 when it does not fit its slot.
+    int StoreOpenEditor();
+    // The open editor holds rows that differ from what the edit image holds.
+    bool OpenEditorUnstored() const;
+    // The editors' back button: the open list is stored, then the assignment page returns.
+    void LeaveEditor();
     void SetEditChanged(bool changed);
     void RecomputeEditChanged();
     bool AnyDirty() const;
@@ -170,7 +178,12 @@ public:
     uint8_t editChanged = 0;
     int currentPage = 2;
     int editMode = 0;
+    // A restart is owed: the next full save ends with the restart command.
     uint8_t restartPending = 0;
+    // The restart command was sent; the mouse is away or about to leave.
+    uint8_t restarting = 0;
+    // A close was asked for during a write job; the window closes when the job has ended.
+    uint8_t closePending = 0;
     int deviceIndex = 0;
     int deviceCount = 0;
     int layoutIndex = 0;
@@ -200,6 +213,8 @@ public:
     uint8_t verifyWrites = 1;
     std::vector<int> writtenAddresses; // what the running or last write job wrote
     std::vector<int> unheldAddresses;  // what of it did not hold
+    // Paths of the other mice present when the restart began: the returning mouse is none of them.
+    std::vector<std::u16string> pathsBeforeRestart;
 
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
@@ -211,6 +226,10 @@ private:
     void FinishRead(const JobTraits& job);
     void FinishWrite(const JobTraits& job);
     void FailJob(const JobTraits& job, bool phase2);
+    void EndFirstLoadFrame();
+    bool CloseIfPending();
+    bool MousePresent();
+    void NoteOtherMice();
     int RebuildTable();
     void LeavePage();
     void ShowWaitingFrame(int picture);

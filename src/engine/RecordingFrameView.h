@@ -3,6 +3,7 @@
 #include "engine/FrameView.h"
 #include "messages/RecordingBoxes.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,11 @@ public:
     int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
                 BoxButtons buttons, bool topmost, bool owned) override
     {
-        return boxes.ShowBox(text, caption, icon, buttons, topmost, owned);
+        const int answer = boxes.ShowBox(text, caption, icon, buttons, topmost, owned);
+        // What happens while a modal box is open: its event loop runs plug events and timers.
+        if (onBox)
+            onBox(text);
+        return answer;
     }
     void ShowStatusPicture(int bitmap) override { statusPicture = bitmap; }
     void ShowProgressFrame(int frame) override
@@ -57,7 +62,13 @@ public:
         profileButtons.push_back(selected ? profile : -profile);
     }
     void UpdateLibraryView() override { ++libraryViewUpdates; }
-    void JobEnded(JobKind kind, bool succeeded) override { jobsEnded.push_back({kind, succeeded}); }
+    void ShowClosePending() override { ++closePendingShown; }
+    void JobEnded(JobKind kind, bool succeeded) override
+    {
+        jobsEnded.push_back({kind, succeeded});
+        if (onJobEnded)
+            onJobEnded(kind, succeeded);
+    }
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override
     {
         (void)kind;
@@ -109,6 +120,9 @@ public:
     std::vector<std::pair<JobKind, bool>> jobsEnded;
     std::vector<std::pair<MemoryJobKind, bool>> memoryJobsEnded;
     MemoryJobReport lastMemoryReport;
+    int closePendingShown = 0;
+    std::function<void(std::u16string_view)> onBox;
+    std::function<void(JobKind, bool)> onJobEnded;
 };
 
 } // namespace vantor

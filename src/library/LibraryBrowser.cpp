@@ -199,7 +199,8 @@ int SelectedScriptPath(const LibraryFolders& folders, const ListSelection& selec
 
 int IsPlainFileName(const QString& folder, const QString& name)
 {
-    if (name.isEmpty() || name.contains(QStringLiteral("..")))
+    // "." and ".." name folders; dots inside a name ("v1..2") are an ordinary part of it.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return 0;
 #ifdef Q_OS_WIN
     static constexpr QStringView refused = u"/\\<>:\"|?*";
@@ -214,7 +215,7 @@ int IsPlainFileName(const QString& folder, const QString& name)
 
 int DeleteLibraryFile(const QString& folder, const QString& name, QStringView extension)
 {
-    if (name.isEmpty() || !IsPlainFileName(folder, name + extension.toString()))
+    if (!IsPlainFileName(folder, name) || !IsPlainFileName(folder, name + extension.toString()))
         return 0;
     const QFileInfo file(LibraryFilePath(folder, name, extension));
     if (!file.isFile() || file.isSymLink())
@@ -231,8 +232,12 @@ int RenameLibraryFile(const QString& folder, const QString& oldName, QStringView
     const QString newFile = newName + newExtension.toString();
     const QString newPath = JoinPath(folder, newFile);
     const QString oldPath = LibraryFilePath(folder, oldName, oldExtension);
-    bool refused = newName.isEmpty() || !IsPlainFileName(folder, newFile) || oldName.isEmpty() ||
+    bool refused = !IsPlainFileName(folder, newName) || !IsPlainFileName(folder, newFile) ||
+                   !IsPlainFileName(folder, oldName) ||
                    !IsPlainFileName(folder, oldName + oldExtension.toString());
+    // A file renamed to its own name is already what was asked for.
+    if (!refused && newPath == oldPath && QFileInfo(oldPath).isFile())
+        return 1;
     if (!refused && QFileInfo::exists(newPath)) {
         // A file system that ignores letter case finds the file itself under a name that differs
         // only in case; anything else is a different file that must not be replaced.

@@ -78,8 +78,9 @@ int SelectedMacroPath(const LibraryFolders& folders, const ListSelection& select
 int SelectedScriptPath(const LibraryFolders& folders, const ListSelection& selection,
                        CMessageBoxes& boxes, QString& path);
 
-// 1 when `name` names a file directly inside a folder: not empty, no path separator, no "..", no
-// control character, nothing the file system refuses, and the path short enough.
+// 1 when `name` names a file directly inside a folder: not empty, not "." or "..", no path
+// separator, no control character, nothing the file system refuses, and the path short enough.
+// Dots inside a name are allowed.
 int IsPlainFileName(const QString& folder, const QString& name);
 
 // Deletes `name` + `extension` from `folder`, and only a file that lies inside that folder. A
@@ -88,7 +89,8 @@ int DeleteLibraryFile(const QString& folder, const QString& name, QStringView ex
 
 // Renames `oldName` + `oldExtension` in `folder` to `newName` + `newExtension` in the same folder.
 // A new name that is no plain file name, a new file that already exists, or a failing rename shows
-// message 34 with the new path and renames nothing; 1 when renamed.
+// message 34 with the new path and renames nothing; 1 when renamed, and 1 without any change for
+// a rename to the file's own name.
 int RenameLibraryFile(const QString& folder, const QString& oldName, QStringView oldExtension,
                       const QString& newName, QStringView newExtension, CMessageBoxes& boxes);
 

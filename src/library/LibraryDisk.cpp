@@ -1,9 +1,23 @@
 #include "library/LibraryDisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vantor {
+
+bool IsInFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const auto canonical = [](const QString& p) {
+        const QFileInfo info(p);
+        const QString resolved = info.canonicalFilePath();
+        return QDir::cleanPath(resolved.isEmpty() ? info.absoluteFilePath() : resolved);
+    };
+    return canonical(QFileInfo(path).absolutePath()) == canonical(folder);
+}
 
 int ReadFileStart(const QString& path, uint8_t* bytes, int count)
 {

@@ -18,4 +18,8 @@ int ReadFileStart(const QString& path, uint8_t* bytes, int count);
 // success.
 int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes);
 
+// The file at `path` lies directly in `folder` (links resolved), so a scan of the library folder
+// would find it.
+bool IsInFolder(const QString& path, const QString& folder);
+
 } // namespace vantor

@@ -71,10 +71,11 @@ int WriteListedFile(int length, const LibraryFileBuffer& buffer, const QString& 
     saved.isNew = !QFileInfo::exists(path);
     if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
         return 0;
-    // Only a name with the library's extension gets an entry: an entry names its file by it.
+    // Only a name with the library's extension in the library's folder gets an entry: an entry
+    // names its file by it, and the list shows that folder only.
     const QString fileName = QFileInfo(path).fileName();
-    saved.listed =
-        fileName.size() > extension.size() && fileName.endsWith(extension, Qt::CaseInsensitive);
+    saved.listed = fileName.size() > extension.size() &&
+                   fileName.endsWith(extension, Qt::CaseInsensitive) && IsInFolder(path, folder);
     if (saved.listed)
         saved.entryText = EntryText(fileName.chopped(extension.size()), codeLength);
     return 1;
@@ -97,7 +98,11 @@ int BuildMacroFile(const CIcKX41Vx& image, int p, int s, LibraryFileBuffer& buff
     CFileImageWriter writer(buffer);
     for (int value : {kFileMark, static_cast<int>(ModelLetter(image.Family())), kFileKindMacro})
         writer.Put(value);
-    writer.PutCells(image, slot, kBlockHeaderBytes);
+    // The run-mode byte goes in cut to its mode bits, as a stored macro has it: an erased slot's
+    // 0xFF would make a file no upload takes.
+    writer.PutCells(image, slot, 1);
+    writer.Put(image.ValueAt(slot + 1) & 0x70);
+    writer.PutCells(image, slot + 2, kBlockHeaderBytes - 2);
     writer.PutCells(image, slot + kBlockHeaderBytes, length);
     return writer.Length();
 }

@@ -37,9 +37,13 @@ int ProfileScriptLength(int low, int high)
 
 // ProfileControl as the mouse holds it now. When the mouse does not answer, the cell's value is
 // the best knowledge the PC has.
+// The profile control byte: the mouse's value, unless the image holds an edit of it that is not
+// saved yet, which a read would throw away.
 int CurrentProfileControl(CIcKX41Vx& image)
 {
-    image.ReadCell(ProfileControl);
+    const ImageCell* cell = image.Cell(ProfileControl);
+    if (!cell || !cell->dirty)
+        image.ReadCell(ProfileControl);
     return image.ValueAt(ProfileControl) & 0xFF;
 }
 
@@ -258,9 +262,10 @@ int WriteProfileFile(int length, const LibraryFileBuffer& buffer, const LibraryF
     saved.isNew = !QFileInfo::exists(path);
     if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
         return 0;
-    // The tree files an entry by its extension, as a scan would.
+    // The tree files an entry by its extension, as a scan of the library folder would; a file
+    // saved elsewhere gets none.
     saved.gameClass = ProfileClassOfName(fileName);
-    saved.listed = saved.gameClass >= 0;
+    saved.listed = saved.gameClass >= 0 && IsInFolder(path, folders.profileLibPath);
     saved.entryText = fileName.size() > 4 ? fileName.chopped(4) : fileName;
     return 1;
 }

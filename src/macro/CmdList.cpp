@@ -104,6 +104,9 @@ int CLVCmdList::InsertBeforeSelection(int opcode, int first, int second)
     const int c = SingleSelected();
     if (c < 0)
         return 0;
+    // The length is tested before anything else, a Delay before the first row included.
+    if (usedBytes > capacity - InstructionLength(opcode).length)
+        return kListFull;
     if ((opcode & 0xFF) == OpDelay) {
         if (c == 0)
             return 0;

@@ -26,7 +26,8 @@ void CRecorder::Start(CLVCmdList* list, int tick, int timing, int insert)
     target = list;
     tickMs = tick > 0 ? tick : 1;
     timingOn = timing;
-    insertOn = insert;
+    // An empty list has no row to insert before: the recording is appended instead of dropped.
+    insertOn = insert && list && list->RowCount() > 0;
     previousTime = clock->NowMs();
     eventSeen = 0;
 }

@@ -109,14 +109,16 @@ int StoredRunMode(const CIcKX41Vx& image, const StringSlot& slot)
     return slot.valid ? RunModeOf(slot.family, ByteAt(image, slot.runModeAddress)) : 0;
 }
 
-int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list)
+int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list, int writeBack)
 {
     if (!slot.valid)
         return 0;
     const int stored = ByteAt(image, slot.delayStepAddress);
     const int position = DelayPositionOf(slot.family, stored);
     const int code = DelayCodeAt(slot.family, position);
-    if (code != stored || !IsLoaded(image, slot.delayStepAddress))
+    // A header that was never read stays as the mouse holds it: its byte is unknown here, and
+    // writing a guess would change the mouse where the user changed nothing.
+    if (writeBack && code != stored && IsLoaded(image, slot.delayStepAddress))
         image.SetCell(slot.delayStepAddress, code);
     list.SetTickLength(DelayTickMs(slot.family, code));
     return position;
@@ -131,6 +133,9 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
     // Never write past the string's own area into its neighbour.
     if (length > slot.capacity)
         return 0;
+    // A string the user did not change is left exactly as the mouse holds it, header included.
+    if (!StringDiffers(image, slot, list))
+        return 1;
     for (int i = 0; i < length; ++i)
         image.SetCell(slot.dataAddress + i, bytes[static_cast<size_t>(i)]);
     if (slot.lengthHighAddress < 0) {
@@ -142,6 +147,20 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
     if (slot.isMacro)
         image.SetCell(slot.runModeAddress, ByteAt(image, slot.runModeAddress) & 0x70);
     return 1;
+}
+
+int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list)
+{
+    if (!slot.valid)
+        return 0;
+    std::vector<uint8_t> bytes;
+    const int length = EncodeString(list, bytes);
+    if (length != StoredLength(image, slot))
+        return 1;
+    for (int i = 0; i < length; ++i)
+        if (ByteAt(image, slot.dataAddress + i) != bytes[static_cast<size_t>(i)])
+            return 1;
+    return 0;
 }
 
 CStringPages::CStringPages(CIcKX41Vx& target, CMessageBoxes& messageBoxes)
@@ -214,8 +233,11 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
 {
     OpenResult result;
     result.runMode = StoredRunMode(*image, slot);
-    result.delayPosition = NormaliseDelayStep(*image, slot, list);
+    // The step is written back only for a string the editor holds: one that stays unread or
+    // refused is not the user's to change.
+    result.delayPosition = NormaliseDelayStep(*image, slot, list, 0);
     if (parsed) {
+        NormaliseDelayStep(*image, slot, list);
         result.outcome = OpenParsed;
         return result;
     }
@@ -235,6 +257,7 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
     for (int i = 0; i < length; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(*image, slot.dataAddress + i));
     ParseString(bytes, list);
+    NormaliseDelayStep(*image, slot, list);
     parsed = 1;
     result.outcome = OpenParsed;
     return result;
@@ -284,12 +307,23 @@ void CStringPages::ForgetProfileMacros(int profile)
     }
 }
 
+// A list that never held the string (it was not read, or was refused) has nothing to store: the
+// image keeps what the mouse holds. A list too long for its slot is refused either way.
+int CStringPages::StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed)
+{
+    if (parsed)
+        return StoreString(*image, slot, list);
+    std::vector<uint8_t> bytes;
+    return EncodeString(list, bytes) <= slot.capacity ? 1 : 0;
+}
+
 int CStringPages::StoreMacro(int profile, int slot)
 {
     const StringSlot where = MacroSlot(image->Family(), profile, slot);
     if (!where.valid)
         return 0;
-    return StoreString(*image, where, macroLists[static_cast<size_t>(MacroIndex(profile, slot))]);
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    return StoreParsed(where, macroLists[index], macroParsed[index]);
 }
 
 int CStringPages::StoreScript(int script)
@@ -297,7 +331,26 @@ int CStringPages::StoreScript(int script)
     const StringSlot where = ScriptSlot(image->Family(), script);
     if (!where.valid)
         return 0;
-    return StoreString(*image, where, scriptLists[static_cast<size_t>(script)]);
+    const size_t index = static_cast<size_t>(script);
+    return StoreParsed(where, scriptLists[index], scriptParsed[index]);
+}
+
+int CStringPages::MacroUnstored(int profile, int slot) const
+{
+    const StringSlot where = MacroSlot(image->Family(), profile, slot);
+    if (!where.valid)
+        return 0;
+    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
+    return macroParsed[index] && StringDiffers(*image, where, macroLists[index]);
+}
+
+int CStringPages::ScriptUnstored(int script) const
+{
+    const StringSlot where = ScriptSlot(image->Family(), script);
+    if (!where.valid)
+        return 0;
+    const size_t index = static_cast<size_t>(script);
+    return scriptParsed[index] && StringDiffers(*image, where, scriptLists[index]);
 }
 
 int CStringPages::Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed)

@@ -71,14 +71,19 @@ int StoredLength(const CIcKX41Vx& image, const StringSlot& slot);
 // The run mode the header holds (4, 5, 7), or another value that lights no button.
 int StoredRunMode(const CIcKX41Vx& image, const StringSlot& slot);
 
-// Reads the header's delay step, writes it back when it is not one the selector offers (or was
-// never loaded), and gives the list that tick length. Returns the selector position.
-int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list);
+// Reads the header's delay step, writes it back (with writeBack) when it was read from the mouse
+// and is not one the selector offers, and gives the list that tick length. Returns the selector
+// position.
+int NormaliseDelayStep(CIcKX41Vx& image, const StringSlot& slot, CLVCmdList& list,
+                       int writeBack = 1);
 
 // Encodes the list into the string's area and writes its length (and, for a macro, the run-mode
 // byte cut to its mode bits). Returns 1, or 0 without writing anything when the encoding would
 // not fit the slot.
 int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
+
+// The list encodes to other bytes than the slot's stored length and instructions.
+int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
 
 // What opening a macro or script found.
 enum OpenOutcome : int
@@ -137,8 +142,13 @@ public:
     // Every script is parsed again from the image at its next opening.
     void ForgetScripts() { scriptParsed.fill(0); }
 
+    // The list goes into the image when it holds the parsed string; a list that does not (the
+    // string was never read, or was refused) leaves the image alone. 0 when it does not fit.
     int StoreMacro(int profile, int slot);
     int StoreScript(int script);
+    // The list holds the parsed string and differs from what the image holds.
+    int MacroUnstored(int profile, int slot) const;
+    int ScriptUnstored(int script) const;
 
     // CLEAR: an erased header gets Fire and the first delay step; the list is emptied and holds
     // the (empty) string. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";
@@ -159,6 +169,7 @@ public:
 private:
     OpenResult Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed, int loaded);
     int Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed);
+    int StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed);
     int ChooseDelayStep(const StringSlot& slot, CLVCmdList& list, int position);
     int ChooseRunMode(const StringSlot& slot, int mode);
 

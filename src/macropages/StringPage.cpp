@@ -72,10 +72,14 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
     surface->setGeometry(4, 240, 260, 40);
     surface->setToolTip(QStringLiteral("Recording: keys, clicks and wheel steps made here"));
     surface->onKey = [this](int vk, int release) {
+        if (engine->jobRunning)
+            return;
         recorder.OnRecordedKey(vk, release);
         AfterRecordedEvent();
     };
     surface->onButton = [this](int opcode) {
+        if (engine->jobRunning)
+            return;
         recorder.OnRecordedButton(opcode);
         AfterRecordedEvent();
     };
@@ -222,19 +226,27 @@ void CStringPage::ShowPage(bool show)
     raise();
 }
 
+void CStringPage::EnableForJob(bool enable)
+{
+    busy = !enable;
+    if (busy)
+        StopRecording();
+    EnableEditing(editing);
+}
+
 void CStringPage::EnableEditing(bool enable)
 {
     editing = enable;
-    const bool on = enable && !Recording();
+    const bool on = enable && !Recording() && !busy;
     for (QWidget* w : std::initializer_list<QWidget*>{list, startRecord, timing, insert,
                                                       delaySelector, remove, moveUp, moveDown})
         w->setEnabled(on);
     for (CBitmapButton* b : runModes)
         b->setEnabled(on);
-    surface->setEnabled(enable);
-    stopRecord->setEnabled(enable && Recording());
-    // A string that could not be read can always be cleared.
-    clear->setEnabled(!Recording());
+    surface->setEnabled(enable && !busy);
+    stopRecord->setEnabled(enable && Recording() && !busy);
+    // A string that could not be read can always be cleared, unless a job runs.
+    clear->setEnabled(!Recording() && !busy);
     RedrawSize();
 }
 
@@ -329,6 +341,9 @@ void CStringPage::OnClear()
 
 void CStringPage::OnDelayStep(int position)
 {
+    // A job re-reads the string at its end: an edit made meanwhile would be lost.
+    if (engine->jobRunning)
+        return;
     const TransferState& t = engine->transfer;
     int changed = 0;
     if (mode == 1) {
@@ -345,6 +360,8 @@ void CStringPage::OnDelayStep(int position)
 
 void CStringPage::OnRunMode(int runMode)
 {
+    if (engine->jobRunning)
+        return;
     const TransferState& t = engine->transfer;
     if (!CurrentSlot().valid)
         return;
@@ -390,7 +407,7 @@ void CStringPage::SetNavigation(bool enabled)
 
 void CStringPage::OnStartRecord()
 {
-    if (engine->currentPage != 0 || Recording())
+    if (engine->currentPage != 0 || Recording() || engine->jobRunning)
         return;
     const int family = engine->editImage.Family();
     const int tickMs = DelayTickMs(family, DelayCodeAt(family, delaySelector->currentIndex()));
@@ -451,6 +468,12 @@ void CStringEditors::ShowEditor(int mode, bool show)
 {
     if (CStringPage* page = Page(mode))
         page->ShowPage(show);
+}
+
+void CStringEditors::EnableForJob(bool enable)
+{
+    macroPage->EnableForJob(enable);
+    scriptPage->EnableForJob(enable);
 }
 
 void CStringEditors::EnableEditor(bool enable)

@@ -76,6 +76,8 @@ public:
     void Refresh();
     // The editing controls follow whether the list holds a parsed string.
     void EnableEditing(bool enable);
+    // Off while a job runs (a recording ends), back on after it as the string allows.
+    void EnableForJob(bool enable);
     bool EditingEnabled() const { return editing; }
     // "used/capacity" of the visible list.
     QString SizeText() const;
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<CSystemClock> ownClock;
     CRecorder recorder;
     bool editing = false;
+    bool busy = false; // a job runs
     int selectorFamily = 0;
 };
 
@@ -153,6 +156,8 @@ public:
     // The page refresh after a load from the mouse or the library: the open page reads its
     // string again.
     void Refresh();
+    // Both pages' controls off while a job runs, and back on after it.
+    void EnableForJob(bool enable);
     // The page of `mode` (1 macro, 2 script), nullptr for any other mode.
     CStringPage* Page(int mode) const;
     // Moves both pages (they share one place).

@@ -9,8 +9,10 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace vantor {
 
@@ -44,6 +46,60 @@ int NormalisedMouseSpeed(int family, int speed)
         return steps[1];
     return steps[2];
 }
+
+// The character of the single-key field that gives `usage` back when typed: the capital letter
+// of a letter key, otherwise the key's unshifted character; 0 for a usage no character gives.
+char16_t KeyFieldChar(int usage)
+{
+    if (usage <= 0)
+        return 0;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        if (CharToUsage(c).usage == usage)
+            return c;
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        const CharUsage key = CharToUsage(c);
+        if (key.usage == usage && key.shift == 0)
+            return c;
+    }
+    return 0;
+}
+
+// The description line of a row. Its text is the row's caption text; when the row shows
+// parameter controls, each caption word is drawn at the place the row's layout gave it, beside
+// its control, instead of where blanks in the text would put it in whatever font the desktop has.
+class CCaptionLine : public QLabel
+{
+public:
+    explicit CCaptionLine(QWidget* parent) : QLabel(parent) {}
+
+    // Words with their left edges in the line's own coordinates; empty draws the text as it is.
+    void Place(std::vector<std::pair<QString, int>> words)
+    {
+        placed = std::move(words);
+        update();
+    }
+    const std::vector<std::pair<QString, int>>& Placed() const { return placed; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (placed.empty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        for (const auto& [word, x] : placed)
+            painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                             word);
+    }
+
+private:
+    std::vector<std::pair<QString, int>> placed;
+};
+
+constexpr int kCaptionGap = 3;
 
 int SpeedIndex(int family, int speed)
 {
@@ -184,7 +240,7 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
     row.key = edit(kKeyFieldBase[pi] + button, 26);
     row.key->setMaxLength(1);
     row.key->setAlignment(Qt::AlignCenter);
-    row.shots = edit(kShotsFieldBase[pi] + button, 40);
+    row.shots = edit(kShotsFieldBase[pi] + button, 34);
     row.speed = edit(kSpeedFieldBase[pi] + button, 40);
     row.clearKeys = new CBitmapButton(parent, kClearKeysBase[pi] + button);
     row.clearKeys->SetPictures(pic::ClearKeys);
@@ -218,7 +274,7 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
     row.label->setObjectName(QStringLiteral("label-%1-%2").arg(profile).arg(button));
     row.label->setFont(pageFont);
     row.label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row.description = new QLabel(parent);
+    row.description = new CCaptionLine(parent);
     row.description->setObjectName(QStringLiteral("description-%1-%2").arg(profile).arg(button));
     row.description->setFont(pageFont);
     row.description->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -383,8 +439,8 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
         break;
     }
     case kKeepshotKeyboardRow: {
-        const int vk = UsageToVirtualKey(Param(profile, button, 0));
-        row.key->setText(vk > 0 ? QString(QChar(vk)) : QString());
+        const char16_t c = KeyFieldChar(Param(profile, button, 0));
+        row.key->setText(c ? QString(QChar(c)) : QString());
         row.shots->setText(QString::number(Param(profile, button, 1)));
         const int stored = Param(profile, button, 2);
         const int speed = stored <= 1 ? 1 : stored == 2 ? 2 : 3;
@@ -411,6 +467,89 @@ void CButtonPages::ShowRow(int profile, int button, int functionRow)
         break;
     }
     SetDescription(profile, button, text);
+    PlaceCaptions(row, functionRow);
+}
+
+// Lays the second line of a parameter row out from left to right: each caption word of the
+// description, then the control it names, a gap between any two. The mouse button and consumer
+// selectors take the width that is left; nothing overlaps whatever the font's widths.
+void CButtonPages::PlaceCaptions(RowControls& row, int functionRow)
+{
+    auto* line = static_cast<CCaptionLine*>(row.description);
+    struct Item
+    {
+        QWidget* control; // nullptr: the next caption word
+        int width;
+        bool flexible;
+    };
+    const int speedGroup = row.speedButtons[2]->width() + 36;
+    std::vector<Item> items;
+    switch (functionRow) {
+    case kKeepshotMouseRow:
+        items = {{row.mouseButton, 0, true},
+                 {nullptr, 0, false},
+                 {row.shots, 0, false},
+                 {nullptr, 0, false},
+                 {row.speedButtons[0], speedGroup, false}};
+        break;
+    case kKeepshotKeyboardRow:
+        items = {{nullptr, 0, false}, {row.key, 0, false},
+                 {nullptr, 0, false}, {row.shots, 0, false},
+                 {nullptr, 0, false}, {row.speedButtons[0], speedGroup, false}};
+        break;
+    case kFastWheelUpRow:
+    case kFastWheelDownRow:
+        items = {{nullptr, 0, false}, {row.speed, 0, false}, {nullptr, 0, false}};
+        break;
+    case kEmulatedHidRow:
+        items = {{nullptr, 0, false}, {row.consumer, 0, false}};
+        break;
+    default:
+        line->Place({});
+        return;
+    }
+    const QStringList words = line->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QFontMetrics metrics(line->font());
+    int word = 0;
+    int fixed = 0;
+    for (Item& item : items) {
+        if (!item.control)
+            item.width = word < words.size() ? metrics.horizontalAdvance(words[word++]) : 0;
+        else if (!item.width && !item.flexible)
+            item.width = item.control->width();
+        fixed += item.width;
+    }
+    const int left = line->x() - 1;
+    const int right = line->x() + line->width();
+    fixed += kCaptionGap * (static_cast<int>(items.size()) - 1);
+    std::vector<std::pair<QString, int>> placed;
+    int x = left;
+    word = 0;
+    for (const Item& item : items) {
+        int width = item.width;
+        if (item.flexible) {
+            width = std::max(right - left - fixed, 48);
+            item.control->resize(width, item.control->height());
+        }
+        if (!item.control) {
+            if (word < words.size())
+                placed.emplace_back(words[word++], x - line->x());
+        } else if (item.control == row.speedButtons[0]) {
+            for (int k = 0; k < 3; ++k)
+                row.speedButtons[static_cast<size_t>(k)]->move(x + 18 * k, item.control->y());
+        } else {
+            item.control->move(x, item.control->y());
+        }
+        x += width + kCaptionGap;
+    }
+    line->Place(std::move(placed));
+}
+
+// Where the caption words of a row are drawn, in the line's coordinates; empty when the line
+// shows its text as it is.
+std::vector<std::pair<QString, int>> CButtonPages::PlacedCaptions(int profile, int button)
+{
+    return static_cast<CCaptionLine*>(Row(profile, button).description)->Placed();
 }
 
 void CButtonPages::PlaceRows()
@@ -459,6 +598,8 @@ void CButtonPages::FillSelectors()
 {
     const int family = Family();
     const LayoutDescriptor* layout = CurrentLayout();
+    // The pages are filled from a new load: no key field holds a capture of the user's yet.
+    keys.ClearTouched();
     if (!layout)
         return;
     EmptySelectors();
@@ -673,9 +814,8 @@ void CButtonPages::OnKey(int button)
 {
     const int p = Profile();
     const QString text = Row(p, button).key->text();
-    if (text.isEmpty())
-        return;
-    const int usage = CharToUsage(text.at(0).unicode()).usage & 0xFF;
+    // An emptied field clears the key.
+    const int usage = text.isEmpty() ? 0 : CharToUsage(text.at(0).unicode()).usage & 0xFF;
     if (usage == Param(p, button, 0))
         return;
     SetParam(p, button, 0, usage);
@@ -796,15 +936,7 @@ void CButtonPages::OnEdit(int button)
 
 void CButtonPages::OnBack()
 {
-    if (engine->jobRunning || engine->connected != 1)
-        return;
-    TransferState& t = engine->transfer;
-    if (engine->editMode == 1)
-        engine->strings.StoreMacro(t.currentProfile, t.selectedMacro - 2);
-    else if (engine->editMode == 2)
-        engine->strings.StoreScript(t.selectedScript);
-    engine->SetEditMode(0);
-    engine->RecomputeEditChanged();
+    engine->LeaveEditor();
 }
 
 } // namespace vantor

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -115,6 +116,8 @@ public:
 
     void ShowProfilePage(int profile, bool show);
     void ShowRow(int profile, int button, int row);
+    // Caption words of the row's second line with their left edges in its coordinates.
+    std::vector<std::pair<QString, int>> PlacedCaptions(int profile, int button);
     void PlaceRows();
     void EnableProfilePage(int profile, bool enable);
     void RedrawTexts();
@@ -158,6 +161,7 @@ private:
     // Shows what the key field of (profile, button) holds now.
     void RedrawKeyField(int profile, int button);
     void HideParameters(RowControls& row);
+    void PlaceCaptions(RowControls& row, int functionRow);
     void SetDescription(int profile, int button, std::u16string_view text);
     int StoredRow(int profile, int button) const;
     int Param(int profile, int button, int k) const;

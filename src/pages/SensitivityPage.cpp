@@ -95,7 +95,7 @@ int CSensitivityPage::Family() const
 
 bool CSensitivityPage::Blocked() const
 {
-    return engine->jobRunning || engine->connected != 1;
+    return engine->jobRunning || engine->connected != 1 || !levelsApply;
 }
 
 void CSensitivityPage::SetLevelSelected(int level, bool selected)
@@ -119,7 +119,11 @@ void CSensitivityPage::LoadSensitivityPage()
     const int family = Family();
     const int type = engine->editImage.ValueAt(SensorTypeAddress(family)) & 7;
     const SensorRow* row = SensorRowOf(family, type);
-    if (!IsSupported(row))
+    // A sensor without a row of steps leaves the page as it was and the DPI levels alone: their
+    // controls stay off rather than storing codes of another sensor's steps.
+    levelsApply = IsSupported(row);
+    EnableLevelControls(levelsApply);
+    if (!levelsApply)
         return;
     sensorFamily = FamilyIndex(family);
     sensorType = type;
@@ -186,15 +190,21 @@ void CSensitivityPage::ShowSensitivityPage(bool show)
     rateSelector->setVisible(show);
 }
 
-void CSensitivityPage::Enable(bool enable)
+void CSensitivityPage::EnableLevelControls(bool enable)
 {
     levelSelector->setEnabled(enable);
     for (int i = 0; i < 4; ++i) {
         levelButtons[static_cast<size_t>(i)]->setEnabled(enable);
-        levelButtons[static_cast<size_t>(i)]->SetBusy(!enable);
         sliders[static_cast<size_t>(i)]->setEnabled(enable);
         values[static_cast<size_t>(i)]->setEnabled(enable);
     }
+}
+
+void CSensitivityPage::Enable(bool enable)
+{
+    EnableLevelControls(enable && levelsApply);
+    for (int i = 0; i < 4; ++i)
+        levelButtons[static_cast<size_t>(i)]->SetBusy(!enable);
     const bool rate = enable && Family() != kKX63;
     rateSwitch->setEnabled(rate);
     rateSwitch->SetBusy(!enable);
@@ -232,7 +242,7 @@ void CSensitivityPage::OnSliderMoved(int level, int step)
     if (Blocked() || level < 0 || level > 3)
         return;
     const SensorRow* row = SensorRowOf(Family(), sensorType);
-    if (!row)
+    if (!IsSupported(row))
         return;
     const int address = DpiLevelAddress(level);
     bool changed = engine->editImage.SetCell(address, CodeAt(*row, step)) == 1;
@@ -251,7 +261,7 @@ void CSensitivityPage::OnValueTyped(int level)
     if (Blocked() || level < 0 || level > 3)
         return;
     const SensorRow* row = SensorRowOf(Family(), sensorType);
-    if (!row)
+    if (!IsSupported(row))
         return;
     const int step = StepOfDpi(*row, LeadingDigits(values[static_cast<size_t>(level)]->text()));
     if (step < 0)

@@ -50,6 +50,7 @@ public:
     int levelCount = 4;
     int activeLevel = 0;
     bool rateSwitchOn = false;
+    bool levelsApply = false; // the sensor type has a row of steps
 
     CPictureLabel* background;
     QComboBox* levelSelector;
@@ -65,6 +66,7 @@ private:
     void SetLevelSelected(int level, bool selected);
     void ShowRateState();
     bool Blocked() const;
+    void EnableLevelControls(bool enable);
     int Family() const;
 
     CMainFrameEngine* engine;

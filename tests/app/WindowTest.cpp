@@ -3,12 +3,14 @@
 #include "app/ChoiceDialog.h"
 #include "app/VantorApp.h"
 #include "device/AccessCheck.h"
+#include "macro/KeyNames.h"
 #include "model/FunctionCodec.h"
 #include "model/SensorTable.h"
 
 #include "pages/Pictures.h"
 #include <QListWidget>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLockFile>
 
@@ -218,6 +220,186 @@ TEST_F(WindowTest, KeepshotKeyboardRowTakesAKeyAndSpeeds)
     EXPECT_EQ(Mouse(path).ByteAt(Param(4, 2)), 2);
 }
 
+// The single-key field shows the character that gives the stored key back, and an emptied field
+// clears the key.
+TEST_F(WindowTest, KeepshotKeyboardKeyFieldShowsItsKeyAndClears)
+{
+    struct Case
+    {
+        int usage;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x04, "A"}, {0x1D, "Z"},  {0x1E, "1"}, {0x27, "0"}, {0x2D, "-"}, {0x2E, "="},
+        {0x2F, "["}, {0x33, ";"},  {0x34, "'"}, {0x36, ","}, {0x37, "."}, {0x38, "/"},
+        {0x35, "`"}, {0x31, "\\"}, {0x00, ""},  {0x3A, ""}, // F1 has no character
+    };
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(4, kKeepshotKeyboard);
+    const int p = Engine().transfer.currentProfile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usage);
+        Engine().editImage.SetCell(Param(4, 0), c.usage);
+        window->buttonPages->ShowRow(p, 4, kKeepshotKeyboard);
+        EXPECT_EQ(Row(4).key->text(), QString::fromLatin1(c.shown));
+        // What is shown, typed again, stores the same key.
+        if (*c.shown) {
+            Type(Row(4).key, QString::fromLatin1(c.shown));
+            EXPECT_EQ(Value(Param(4, 0)), c.usage);
+        }
+    }
+    Type(Row(4).key, QStringLiteral("q"));
+    Apply();
+    ASSERT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0x14);
+    Type(Row(4).key, QString());
+    EXPECT_EQ(Value(Param(4, 0)), 0);
+    EXPECT_TRUE(Engine().editChanged);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0);
+}
+
+// Showing a Keepshot row brings its stored speed, repeat and shot bytes to the values its buttons
+// stand for. A value that already is one of them is never a change; any other value becomes the
+// nearest step and is marked for the next save. Boundaries of every step, on each family.
+TEST_F(WindowTest, ShowingAKeepshotRowChangesOnlyValuesNoButtonStandsFor)
+{
+    struct Case
+    {
+        int row;
+        int speed, repeat, shots;          // stored
+        int button;                        // speed button shown selected
+        int newSpeed, newRepeat, newShots; // stored after showing
+    };
+    // clang-format off
+    const Case kx41[] = {
+        // Keepshot (Mouse): steps 4, 8, 20, the repeat byte equal to the speed
+        {kKeepshotMouse,    4,   4,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    8,   8, 255, 1,  8,  8, 255},
+        {kKeepshotMouse,   20,  20,  17, 2, 20, 20,  17},
+        {kKeepshotMouse,    0,   0,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    3,   3,   1, 0,  4,  4,   1},
+        {kKeepshotMouse,    5,   5,   1, 1,  8,  8,   1},
+        {kKeepshotMouse,    9,   9,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,   21,  21,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,  255, 255,   1, 2, 20, 20,   1},
+        {kKeepshotMouse,    8,   4,   1, 1,  8,  8,   1},
+        {kKeepshotMouse,    4,   4,   0, 0,  4,  4,   1},
+        // Keepshot (Keyboard): speeds 1, 2, 3 with repeats 1, 1, 2
+        {kKeepshotKeyboard, 1,   1,   1, 0,  1,  1,   1},
+        {kKeepshotKeyboard, 2,   1,   9, 1,  2,  1,   9},
+        {kKeepshotKeyboard, 3,   2, 255, 2,  3,  2, 255},
+        {kKeepshotKeyboard, 0,   1,   1, 0,  1,  1,   1},
+        {kKeepshotKeyboard, 4,   2,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 255, 2,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 3,   1,   1, 2,  3,  2,   1},
+        {kKeepshotKeyboard, 2,   2,   1, 1,  2,  1,   1},
+    };
+    // clang-format on
+    for (int model : {0x0603, 0x0701}) {
+        SCOPED_TRACE(model);
+        const auto path = Plug(model);
+        Start();
+        const int p = Engine().transfer.currentProfile;
+        const int button = 3;
+        for (const Case& c : kx41) {
+            SCOPED_TRACE(testing::Message()
+                         << c.row << ": " << c.speed << "/" << c.repeat << "/" << c.shots);
+            Choose(button, c.row);
+            // The row as a load leaves it: every byte read from the mouse, none changed.
+            const int code = Value(Code(button));
+            CIcKX41Vx& image = Engine().editImage;
+            image.cells[static_cast<size_t>(Code(button))] = {1, 0, code};
+            image.cells[static_cast<size_t>(Param(button, 0))] = {1, 0, 4};
+            image.cells[static_cast<size_t>(Param(button, 1))] = {1, 0, c.shots};
+            image.cells[static_cast<size_t>(Param(button, 2))] = {1, 0, c.speed};
+            image.cells[static_cast<size_t>(Param(button, 3))] = {1, 0, c.repeat};
+            window->buttonPages->ShowRow(p, button, c.row);
+            for (int k = 0; k < 3; ++k) {
+                const int selected =
+                    Row(button).speedButtons[static_cast<size_t>(k)]->NormalPicture();
+                const int expected = k == 0   ? (k == c.button ? pic::FastSelected : pic::Fast)
+                                     : k == 1 ? (k == c.button ? pic::MediumSelected : pic::Medium)
+                                              : (k == c.button ? pic::SlowSelected : pic::Slow);
+                EXPECT_EQ(selected, expected) << k;
+            }
+            EXPECT_EQ(Value(Param(button, 1)), c.newShots);
+            EXPECT_EQ(Value(Param(button, 2)), c.newSpeed);
+            EXPECT_EQ(Value(Param(button, 3)), c.newRepeat);
+            EXPECT_EQ(Dirty(Param(button, 1)), c.shots != c.newShots);
+            EXPECT_EQ(Dirty(Param(button, 2)), c.speed != c.newSpeed);
+            EXPECT_EQ(Dirty(Param(button, 3)), c.repeat != c.newRepeat);
+            EXPECT_FALSE(Dirty(Param(button, 0)));
+            EXPECT_FALSE(Dirty(Code(button)));
+        }
+        window.reset();
+        bus.Unplug(path);
+        bus.DeliverPending();
+    }
+}
+
+// The caption words of a parameter row sit beside their controls, never over one, and inside
+// the row, whatever the widths of the desktop's font; the row's caption text stays as it is.
+TEST_F(WindowTest, CaptionsOfParameterRowsOverlapNoControl)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    const int p = Engine().transfer.currentProfile;
+    struct Case
+    {
+        int button;
+        int row;
+        int words;
+    };
+    // The fast wheel rows (35, 36) as a mouse may hold them on button 5.
+    for (const Case& c : {Case{3, kEmulatedHid, 1}, Case{3, kKeepshotMouse, 2},
+                          Case{3, kKeepshotKeyboard, 3}, Case{5, 35, 2}, Case{5, 36, 2}}) {
+        SCOPED_TRACE(c.row);
+        if (PositionOf(Family(), Engine().layoutIndex, c.button, c.row) >= 0) {
+            Choose(c.button, c.row);
+        } else { // stored by the mouse, shown as a load shows it
+            Engine().editImage.SetCell(Code(c.button), c.row);
+            window->buttonPages->ShowRow(p, c.button, c.row);
+        }
+        RowControls& row = Row(c.button);
+        const QString text = row.description->text();
+        const auto placed = window->buttonPages->PlacedCaptions(p, c.button);
+        ASSERT_EQ(static_cast<int>(placed.size()), c.words);
+        const QFontMetrics metrics(row.description->font());
+        std::vector<QWidget*> controls = {row.mouseButton, row.key,      row.shots,
+                                          row.speed,       row.consumer, row.hidCode};
+        for (CBitmapButton* b : row.speedButtons)
+            controls.push_back(b);
+        int previousEnd = -1000;
+        for (const auto& [word, x] : placed) {
+            EXPECT_TRUE(text.contains(word));
+            const int left = row.description->x() + x;
+            const int right = left + metrics.horizontalAdvance(word);
+            EXPECT_GE(left, row.description->x() - 1) << word.toStdString();
+            EXPECT_LE(right, row.description->x() + row.description->width()) << word.toStdString();
+            EXPECT_GT(left, previousEnd) << word.toStdString();
+            previousEnd = right;
+            for (QWidget* w : controls) {
+                if (!w->isVisible())
+                    continue;
+                const bool apart = right <= w->x() || left >= w->x() + w->width();
+                EXPECT_TRUE(apart)
+                    << word.toStdString() << " over " << w->objectName().toStdString();
+            }
+        }
+        // Visible controls of the line do not overlap one another either.
+        for (QWidget* a : controls) {
+            for (QWidget* b : controls) {
+                if (a != b && a->isVisible() && b->isVisible()) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()));
+                }
+            }
+        }
+    }
+    Choose(3, kKeyboard);
+    EXPECT_TRUE(window->buttonPages->PlacedCaptions(p, 3).empty());
+}
+
 // The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by
 // key goes through the same rule at every key.
 TEST_F(WindowTest, ShotsAndWheelSpeedFieldsClampTheirNumbers)
@@ -348,6 +530,67 @@ TEST(LeftButtonRule, RefusesOnlyWhenTheLastPlainLeftButtonWouldGo)
     plainLeft(3, false);
     layout.present[0] = 0;
     EXPECT_FALSE(LeftButtonRuleRefuses(image, layout, 1, 0, kKeyboard));
+}
+
+// A sensor type without a row of steps leaves the DPI level controls off and stores nothing,
+// whether it is the first mouse's or follows a mouse whose sensor had steps.
+// A key field the user typed into before a mouse went away starts untouched on the next mouse.
+TEST_F(WindowTest, KeyFieldsStartUntouchedAfterANewConnection)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(3, kKeyboard);
+    CKeyInWnd& keys = window->buttonPages->keys;
+    const int p = Engine().transfer.currentProfile;
+    keys.KeyUp(p - 1, 3, VkSnapshot);
+    ASSERT_EQ(keys.Field(p - 1, 3).touched, 1);
+    ASSERT_EQ(keys.TextColor(p - 1, 3), kTouchedColor);
+    auto mouse = bus.SharedMouseAt(path);
+    bus.Unplug(path);
+    Settle();
+    bus.Plug(mouse, path);
+    Settle();
+    ASSERT_EQ(Engine().connected, 1);
+    EXPECT_EQ(keys.Field(p - 1, 3).touched, 0);
+    EXPECT_EQ(keys.TextColor(p - 1, 3), kUntouchedColor);
+}
+
+TEST_F(WindowTest, DpiLevelsStayOffForASensorWithoutSteps)
+{
+    for (bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother);
+        const auto path = Plug(0x0603);
+        Mouse(path).Memory()[6] = afterAnother ? 4 : 1;
+        Start();
+        if (afterAnother) {
+            auto mouse = bus.SharedMouseAt(path);
+            bus.Unplug(path);
+            Settle();
+            mouse->Memory()[6] = 1;
+            bus.Plug(mouse, path);
+            Settle();
+        }
+        ASSERT_EQ(Engine().connected, 1);
+        window->SwitchPage(1);
+        CSensitivityPage& page = *window->sensitivityPage;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(page.sliders[static_cast<size_t>(i)]->isEnabled()) << i;
+            EXPECT_FALSE(page.values[static_cast<size_t>(i)]->isEnabled()) << i;
+        }
+        page.OnSliderMoved(0, 3);
+        page.values[1]->setText(QStringLiteral("1600"));
+        page.OnValueTyped(1);
+        // A job's end turns the page's controls back on, but not these.
+        page.Enable(true);
+        EXPECT_FALSE(page.sliders[0]->isEnabled());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(Dirty(DpiLevelAddress(i))) << i;
+        EXPECT_FALSE(Engine().editChanged);
+        window.reset();
+        for (const auto& p : bus.Paths())
+            bus.Unplug(p);
+        bus.DeliverPending();
+    }
 }
 
 TEST_F(WindowTest, DpiLevelsSlidersAndTypedValuesOnAKX41Sensor4)

@@ -43,6 +43,32 @@ struct EngineFixture
     CMainFrameEngine engine{bus, pauser, view, timers};
 };
 
+// A fixture whose mouse is connected and loaded, with what the load recorded cleared.
+struct Loaded : EngineFixture
+{
+    explicit Loaded(int model = 0x0603)
+    {
+        path = Plug(model);
+        EXPECT_EQ(ConnectAndLoad(), 1);
+        mouse = bus.SharedMouseAt(path);
+        mouse->log.clear();
+        mouse->controls.clear();
+        view.boxes.shown.clear();
+        view.frames.clear();
+        pauser.Clear();
+    }
+    // The mouse leaves and comes back under the same path; the window connects and loads again.
+    void Replug()
+    {
+        bus.Unplug(path);
+        bus.DeliverPending();
+        bus.Plug(mouse, path);
+        Settle();
+    }
+    std::u16string path;
+    std::shared_ptr<CSimulatedMouse> mouse;
+};
+
 inline HidReport Control(int a, int b, int c)
 {
     return {0, 0xC4, static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c), 0};

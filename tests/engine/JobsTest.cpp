@@ -19,23 +19,6 @@ std::vector<int> Writes(const CSimulatedMouse& mouse, size_t from = 0)
     return out;
 }
 
-struct Loaded : EngineFixture
-{
-    explicit Loaded(int model = 0x0603)
-    {
-        path = Plug(model);
-        EXPECT_EQ(ConnectAndLoad(), 1);
-        mouse = bus.SharedMouseAt(path);
-        mouse->log.clear();
-        mouse->controls.clear();
-        view.boxes.shown.clear();
-        view.frames.clear();
-        pauser.Clear();
-    }
-    std::u16string path;
-    std::shared_ptr<CSimulatedMouse> mouse;
-};
-
 TEST(SaveAll, WritesExactlyTheDirtyCellsBelowTheImageSizeInAscendingOrder)
 {
     Loaded f;

@@ -227,5 +227,37 @@ TEST(LibraryOperations, TheLibraryButtonsLoadAndSave)
     EXPECT_TRUE(f.view.boxes.shown.empty());
 }
 
+// Saving a macro or script to the library with nothing valid selected says which selection is
+// missing, and writes no file.
+TEST(LibraryOperations, SaveToTheLibraryWithoutASelectionSaysSo)
+{
+    struct Case
+    {
+        int mode;
+        int macro;
+        int script;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {1, kNoMacroSelected, 0, u"Bad Selected Macro!"},
+        {1, 1, 0, u"Bad Selected Macro!"},
+        {1, 8, 0, u"Bad Selected Macro!"},
+        {2, 2, kNoScriptSelected, u"Bad Selected Script!"},
+        {2, 2, -1, u"Bad Selected Script!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro * 100 + c.script);
+        LibraryFixture f;
+        f.engine.SetEditMode(c.mode);
+        f.engine.transfer.selectedMacro = c.macro;
+        f.engine.transfer.selectedScript = c.script;
+        f.dialogs.name = "x.mac";
+        f.engine.OnTransferButton(1736);
+        EXPECT_EQ(f.view.Messages(), std::vector<std::u16string>{c.message});
+        EXPECT_TRUE(f.dialogs.asked.empty());
+        EXPECT_EQ(f.engine.jobRunning, 0);
+    }
+}
+
 } // namespace
 } // namespace vantor

@@ -189,7 +189,7 @@ TEST_F(Browser, RenameRefusesUnsafeOrTakenNames)
 {
     WriteBytes(Macro("a.mac"), {1});
     WriteBytes(Macro("b.MAC"), {2});
-    const char* names[] = {"b", "", "..", "../escape", "sub/x", "back\\slash", "tab\there", "a..b"};
+    const char* names[] = {"b", "", "..", ".", "../escape", "sub/x", "back\\slash", "tab\there"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         boxes.shown.clear();
@@ -211,6 +211,39 @@ TEST_F(Browser, RenameRefusesUnsafeOrTakenNames)
     EXPECT_EQ(RenameLibraryFile(library.folders.macroLibPath, "gone", u".MAC", "c", u".MAC", boxes),
               0);
     EXPECT_EQ(Texts(boxes), std::vector<std::u16string>{Message(34, Macro("c.MAC"))});
+}
+
+// Dots inside a name are part of it: such a file can be renamed and deleted like any other, and
+// a rename to the file's own name succeeds without touching it.
+TEST_F(Browser, NamesWithDotsInsideAreOrdinaryNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* renamed;
+    };
+    const Case cases[] = {
+        {"v1..2", "v1..3"}, {"a..b", "..c"}, {"x...", "y..z.."}, {"..hidden", "b..."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString renamed = QString::fromLatin1(c.renamed);
+        WriteBytes(Macro(name + ".MAC"), {3});
+        EXPECT_EQ(
+            RenameLibraryFile(library.folders.macroLibPath, name, u".MAC", name, u".MAC", boxes),
+            1);
+        EXPECT_EQ(ReadBytes(Macro(name + ".MAC")), std::vector<uint8_t>{3});
+        ASSERT_EQ(
+            RenameLibraryFile(library.folders.macroLibPath, name, u".MAC", renamed, u".MAC", boxes),
+            1);
+        EXPECT_FALSE(QFileInfo::exists(Macro(name + ".MAC")));
+        EXPECT_EQ(DeleteLibraryFile(library.folders.macroLibPath, renamed, u".MAC"), 1);
+        EXPECT_FALSE(QFileInfo::exists(Macro(renamed + ".MAC")));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(QDir(library.folders.macroLibPath).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(DeleteLibraryFile(library.folders.macroLibPath, "..", u""), 0);
+    EXPECT_EQ(DeleteLibraryFile(library.folders.macroLibPath, ".", u""), 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "LibraryTestSupport.h"
 
 #include "library/MacroScriptFile.h"
+#include "library/ProfileFile.h"
+
+#include <QFileInfo>
 
 namespace vantor {
 namespace {
@@ -336,6 +339,60 @@ TEST(LibraryWrite, MacroAndScriptFilesGetTheirEntries)
 
     dialogs.savePath.clear();
     EXPECT_EQ(WriteScriptFile(10, buffer, library.folders, dialogs, boxes, saved), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A file saved outside its library folder is written but gets no entry: the tree and the lists
+// show the library folder only, and an entry there would name a file that is not there. The
+// same folder reached through other spellings still counts as the library folder.
+TEST(LibraryWrite, AFileSavedOutsideItsFolderGetsNoEntry)
+{
+    TempLibrary library;
+    QTemporaryDir elsewhere;
+    CRecordingBoxes boxes;
+    CFakeLibraryDialogs dialogs;
+    dialogs.gameClass = 0;
+    LibraryFileBuffer buffer;
+    SavedLibraryFile saved;
+    struct Case
+    {
+        const char* name;
+        QString folder;
+        bool listed;
+    };
+    const auto& f = library.folders;
+    const Case cases[] = {
+        {"profile in its folder", f.profileLibPath, true},
+        {"profile elsewhere", elsewhere.path(), false},
+        {"profile in a sibling library folder", f.macroLibPath, false},
+        {"profile in its folder spelt with ..",
+         f.profileLibPath + "/../" + QFileInfo(f.profileLibPath).fileName(), true},
+        {"macro in its folder", f.macroLibPath, true},
+        {"macro elsewhere", elsewhere.path(), false},
+        {"script in its folder", f.scriptLibPath, true},
+        {"script in the macro folder", f.macroLibPath, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kind = QString::fromLatin1(c.name).section(' ', 0, 0);
+        int written = 0;
+        if (kind == "profile") {
+            FillBuffer(buffer, std::vector<uint8_t>(825, 0x5C));
+            dialogs.savePath = c.folder + "/Quest.pf0";
+            written = WriteProfileFile(825, buffer, f, dialogs, boxes, saved);
+        } else if (kind == "macro") {
+            FillBuffer(buffer, {0x6D, 'T', 1, 2, 0x50, 1, 9, 9});
+            dialogs.savePath = c.folder + "/Jump.mac";
+            written = WriteMacroFile(8, buffer, f, dialogs, boxes, saved);
+        } else {
+            FillBuffer(buffer, {0x6D, 'T', 0, 3, 0, 1, 0x50, 7, 7, 7});
+            dialogs.savePath = c.folder + "/Run.sh";
+            written = WriteScriptFile(10, buffer, f, dialogs, boxes, saved);
+        }
+        ASSERT_EQ(written, 1);
+        EXPECT_TRUE(QFileInfo::exists(dialogs.savePath));
+        EXPECT_EQ(saved.listed, c.listed);
+    }
     EXPECT_TRUE(boxes.shown.empty());
 }
 

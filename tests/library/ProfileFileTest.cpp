@@ -273,6 +273,32 @@ TEST_F(ProfileApply, ProfileFlagIsMergedIntoTheMouseValue)
     EXPECT_EQ(target.image.cells[166].dirty, 1);
 }
 
+// Two files loaded into two profiles before Apply: the second keeps the flag the first set, and
+// so does a file built meanwhile.
+TEST_F(ProfileApply, APendingProfileFlagEditIsKept)
+{
+    struct Case
+    {
+        int secondFlag;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 0x0D | 0x20}, Case{1, 0x0D | 0x20 | 0x40}}) {
+        SCOPED_TRACE(c.secondFlag);
+        target.Memory()[166] = 0x0D;
+        target.ReadAll();
+        buffer.bytes[5] = 1;
+        ASSERT_EQ(ApplyProfileFile(buffer, target.image, 0, state), 1);
+        ASSERT_EQ(target.image.cells[166].value, 0x0D | 0x20);
+        LibraryFileBuffer built;
+        ASSERT_GT(BuildProfileFile(target.image, 0, built), 0);
+        EXPECT_EQ(built.bytes[5], 1);
+        buffer.bytes[5] = static_cast<uint8_t>(c.secondFlag);
+        ASSERT_EQ(ApplyProfileFile(buffer, target.image, 1, state), 1);
+        EXPECT_EQ(target.image.cells[166].value, c.expected);
+        EXPECT_EQ(target.image.cells[166].dirty, 1);
+    }
+}
+
 TEST_F(ProfileApply, LoadedMarksAreSetForTheEditImageOnly)
 {
     target.ReadAll();

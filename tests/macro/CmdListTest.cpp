@@ -377,3 +377,44 @@ TEST(CmdList, RandomOperationsMatchAPlainModel)
 
 } // namespace
 } // namespace vantor
+
+namespace vantor {
+namespace {
+
+// A full list refuses an insertion before its first row as before any other, a Delay included:
+// nothing is added past the capacity and the caller hears "does not fit".
+TEST(CmdListInsert, TheLengthIsTestedFirst)
+{
+    struct Case
+    {
+        const char* name;
+        int opcode;
+        int spare; // bytes left
+        int expected;
+    };
+    const Case cases[] = {
+        {"delay, full", OpDelay, 0, kListFull},
+        {"delay, one byte left", OpDelay, 1, kListFull},
+        {"delay, room", OpDelay, 2, 0},
+        {"key, full", 0x04, 0, kListFull},
+        {"key, room", 0x04, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLVCmdList list;
+        list.SetCapacity(100);
+        for (int i = 0; i < 3; ++i)
+            list.Append(0x05);
+        list.SetCapacity(list.UsedBytes() + c.spare);
+        list.SelectRow(0);
+        const int used = list.UsedBytes();
+        EXPECT_EQ(list.InsertBeforeSelection(c.opcode, 5), c.expected);
+        EXPECT_LE(list.UsedBytes(), list.Capacity());
+        if (c.expected == kListFull) {
+            EXPECT_EQ(list.UsedBytes(), used);
+        }
+    }
+}
+
+} // namespace
+} // namespace vantor

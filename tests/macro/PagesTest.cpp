@@ -163,15 +163,48 @@ TEST_F(PagesTest, StoreWritesBytesLengthAndMaskedRunMode)
 
     // A KX41 script's 11-bit length goes into two header bytes.
     const int header = ScriptHeaderAddress(kKX41, 5);
-    Load(header, {0, 0xFF, 1});
+    Load(header, {0, 0, 1});
     Load(ScriptModeAddress(5), {0x5F});
-    pages.OpenScript(5, 1);
+    ASSERT_EQ(pages.OpenScript(5, 1).outcome, OpenParsed);
     for (int i = 0; i < 300; ++i)
         pages.ScriptList(5)->Append(0x04);
     ASSERT_EQ(pages.StoreScript(5), 1);
     EXPECT_EQ(Value(header), 300 & 0xFF);
     EXPECT_EQ(Value(header + 1), 1);
     EXPECT_EQ(Value(ScriptModeAddress(5)), 0x5F); // scripts keep their whole mode byte
+}
+
+// A string that was never parsed (not read, or refused for its length) is never stored: storing
+// its empty list would write length 0 and a run mode cut from an unknown byte over the mouse's
+// string. Opening it does not touch its header either.
+TEST_F(PagesTest, OnlyAParsedStringIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        bool macro;
+        int loaded;              // the loaded flag the opening is given
+        std::vector<int> header; // loaded header bytes; empty: the header was never read
+    };
+    const Case cases[] = {
+        {"macro never read", true, 0, {}},
+        {"macro too long", true, 1, {200, 0x5F, 3}},
+        {"script never read", false, 0, {}},
+        {"script too long", false, 1, {0x01, 0x01, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseModel(0x0603);
+        const int header = c.macro ? MacroBlockAddress(kKX41, 2, 1) : ScriptHeaderAddress(kKX41, 0);
+        if (!c.header.empty())
+            Load(header, c.header);
+        const int outcome = c.macro ? pages.OpenMacro(2, 1, c.loaded).outcome
+                                    : pages.OpenScript(0, c.loaded).outcome;
+        EXPECT_NE(outcome, OpenParsed);
+        EXPECT_EQ(c.macro ? pages.StoreMacro(2, 1) : pages.StoreScript(0), 1);
+        for (int a = 0; a < image.imageSize; ++a)
+            ASSERT_FALSE(Dirty(a)) << "cell " << a << " changed";
+    }
 }
 
 TEST_F(PagesTest, StoreRefusesWhatWouldOverrunTheSlot)

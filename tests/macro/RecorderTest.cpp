@@ -148,6 +148,23 @@ TEST_F(RecorderTest, InsertModeRecordsBeforeTheSelectedRow)
     EXPECT_EQ(list.SingleSelected(), 4);
 }
 
+// Insert mode into an empty list: there is no row to insert before, so the rows are appended in
+// the order recorded, waits included.
+TEST_F(RecorderTest, InsertModeIntoAnEmptyListAppends)
+{
+    Start(1, 1);
+    At(0);
+    Key(0x41, 0);
+    At(120);
+    Key(0x41, 1);
+    At(240);
+    recorder.OnRecordedButton(0x78);
+    EXPECT_EQ(Opcodes(list), std::vector<int>({0x04, 0x84, 0x78}));
+    EXPECT_EQ(list.Row(0).ticks, 11);
+    EXPECT_EQ(list.Row(1).ticks, 11);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(RecorderTest, FullListKeepsWhatFitted)
 {
     list.SetCapacity(3);

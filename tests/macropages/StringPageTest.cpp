@@ -255,6 +255,43 @@ TEST_F(PageFixture, RunModeButtonsWriteTheHeaderAndLightOneButton)
     EXPECT_EQ(engine.editChanged, 1);
 }
 
+// While a job runs the editor is off as the other job controls are, and its handlers refuse
+// edits even when reached: the job's end would parse the string again over them.
+TEST_F(PageFixture, TheEditorsAreOffAndRefuseEditsWhileAJobRuns)
+{
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled);
+        CStringPage& page = OpenMacro(3);
+        ASSERT_TRUE(page.EditingEnabled());
+        const StringSlot slot = page.CurrentSlot();
+        engine.SetEditMode(1);
+        ASSERT_EQ(engine.StartJob(JobKind::LoadMacro), 1);
+        if (disabled) {
+            editors->EnableForJob(false); // as the window's job controls do
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     page.list, page.startRecord, page.delaySelector, page.clear, page.remove,
+                     page.runModes[0], page.runModes[1], page.runModes[2], page.surface})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
+        const std::vector<ImageCell> before(engine.editImage.cells.begin(),
+                                            engine.editImage.cells.end());
+        page.OnDelayStep(5);
+        page.OnRunMode(kRunKeepFiring);
+        page.OnStartRecord();
+        EXPECT_FALSE(page.Recording());
+        PressKey(page.surface, Qt::Key_A, xkb::A);
+        for (size_t a = 0; a < before.size(); ++a)
+            ASSERT_EQ(engine.editImage.cells[a].dirty, before[a].dirty) << a;
+        EXPECT_EQ(engine.editImage.ValueAt(slot.runModeAddress),
+                  before[static_cast<size_t>(slot.runModeAddress)].value);
+        timers.RunAll();
+        editors->EnableForJob(true);
+        EXPECT_TRUE(page.list->isEnabled());
+        EXPECT_TRUE(page.delaySelector->isEnabled());
+        EXPECT_TRUE(page.clear->isEnabled());
+    }
+}
+
 TEST_F(PageFixture, DeleteAndMoveWorkOnTheRowsSelectedInTheView)
 {
     CStringPage& page = OpenMacro(2);

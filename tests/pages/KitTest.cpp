@@ -276,6 +276,10 @@ TEST_F(SensitivityFixture, AnUnsupportedSensorLeavesThePageAsItWas)
     page.LoadSensitivityPage();
     EXPECT_EQ(page.sensorType, 4);
     EXPECT_EQ(page.sliders[0]->ChannelPicture(), channel);
+    // Its levels are not the old sensor's: they stay off and store nothing.
+    EXPECT_FALSE(page.sliders[0]->isEnabled());
+    page.OnSliderMoved(0, 5);
+    EXPECT_FALSE(engine.editImage.Cell(DpiLevelAddress(0))->dirty);
 }
 
 TEST_F(SensitivityFixture, MovesAreIgnoredWithoutAMouseOrDuringAJob)
