@@ -1,5 +1,9 @@
 #include "WindowFixture.h"
 
+#include "app/Program.h"
+#include "app/SimulatorPanel.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -146,6 +150,86 @@ TEST_F(InstanceLock, ALockThatCannotBeMadeDoesNotBlock)
     CMainFrameDlg next(bus, pauser, kMakerVendorId, plain.fileName() + QStringLiteral("/locks"),
                        &timers);
     EXPECT_FALSE(next.otherInstanceRunning);
+}
+
+// The whole program, started with simulated mice and a state file while another instance of the
+// same user runs, and alone.
+class SecondStart : public ::testing::Test
+{
+protected:
+    SecondStart()
+    {
+        for (const char* name : {"run", "home", "config"})
+            QDir(root.path()).mkdir(QString::fromLatin1(name));
+        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Path(const char* name) const
+    {
+        return QDir(root.path()).filePath(QString::fromLatin1(name));
+    }
+    static bool PanelShown()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CSimulatorPanel*>(w) && w->isVisible())
+                return true;
+        return false;
+    }
+    int Run()
+    {
+        return RunProgram({QStringLiteral("vantor"), QStringLiteral("--simulate=0705"),
+                           QStringLiteral("--simulate-state"), state,
+                           QStringLiteral("--simulate-log"), log,
+                           QStringLiteral("--quit-when-shown")},
+                          [this](CMainFrameDlg& window) {
+                              window.boxHandler = [this](const BoxRequest& box) {
+                                  boxes.push_back(box.text);
+                                  panelAtBox = PanelShown();
+                                  return kBoxOk;
+                              };
+                          });
+    }
+    static QByteArray Read(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    QTemporaryDir root;
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", Path("run")};
+    ScopedEnv home{"HOME", Path("home")};
+    ScopedEnv config{"XDG_CONFIG_HOME", Path("config")};
+    QString state = Path("state.txt");
+    QString log = Path("exchanges.log");
+    std::vector<std::u16string> boxes;
+    bool panelAtBox = false;
+};
+
+TEST_F(SecondStart, OnlyReportsAndWritesNothing)
+{
+    QLockFile first(LockIn(InstanceLockFolder()));
+    ASSERT_TRUE(first.tryLock(0));
+    const QByteArray saved = "what the first instance keeps\n";
+    {
+        QFile out(state);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(saved);
+    }
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(boxes, std::vector<std::u16string>{u"TOO MANY INSTANCES!"});
+    EXPECT_FALSE(panelAtBox);
+    EXPECT_EQ(Read(state), saved);
+    EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST_F(SecondStart, TheOnlyInstanceKeepsItsStateAndLog)
+{
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Read(state).startsWith("vantor-sim-state 1\nmouse "));
+    EXPECT_TRUE(Read(log).startsWith("set "));
+    // Its lock is gone with it.
+    QLockFile next(LockIn(InstanceLockFolder()));
+    EXPECT_TRUE(next.tryLock(0));
 }
 
 } // namespace vantor
