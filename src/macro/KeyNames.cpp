@@ -215,4 +215,18 @@ CharUsage CharToUsage(char16_t c)
     return {0, 0};
 }
 
+char16_t UsageToChar(int usage, int shifted)
+{
+    if (usage == 0x28)
+        return u'\r';
+    if (usage == 0x2C)
+        return u' ';
+    if (usage >= 0x04 && usage <= 0x1D)
+        return static_cast<char16_t>((shifted ? u'A' : u'a') + (usage - 0x04));
+    for (const CharRow& row : kCharTable)
+        if (row.usage == usage)
+            return shifted ? row.shifted : row.plain;
+    return 0;
+}
+
 } // namespace vantor

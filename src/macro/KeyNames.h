@@ -133,4 +133,8 @@ struct CharUsage
 
 CharUsage CharToUsage(char16_t c);
 
+// The character a key usage types on a US keyboard, with Shift or without; 0 for a usage that
+// types none. The inverse of CharToUsage.
+char16_t UsageToChar(int usage, int shifted);
+
 } // namespace vantor

@@ -2,6 +2,7 @@
 
 #include "macro/KeyCapture.h"
 #include "macro/KeyNames.h"
+#include "pages/KeyEvents.h"
 
 #include <QWidget>
 
@@ -10,18 +11,6 @@
 class QKeyEvent;
 
 namespace vantor {
-
-// One key of a US keyboard as Qt names it, for key events that carry no scan code.
-struct QtKeyRow
-{
-    int qtKey;
-    int virtualKey;
-};
-
-// The sided virtual key of a key event: on Linux from the physical key (the scan code the event
-// carries), so that capture does not depend on the user's layout; from the key Qt reports when
-// the event has no scan code. 0 for a key without one.
-int SidedVirtualKey(const QKeyEvent& event);
 
 // What the capture windows see of the keyboard: key events become the virtual keys of key
 // messages (generic Shift, Ctrl and Alt), while the key state keeps the side of every modifier,
