@@ -18,6 +18,7 @@ int CKeyEventTranslator::Press(const QKeyEvent& event)
     if (vk == 0)
         return 0;
     state.KeyDown(vk);
+    state.SetEventKey(vk); // a sided modifier names its own side
     if (vk == VkSnapshot)
         return 0; // print screen is captured on its release
     return GenericVirtualKey(vk);
@@ -32,6 +33,7 @@ int CKeyEventTranslator::Release(const QKeyEvent& event)
     if (vk == 0)
         return 0;
     state.KeyUp(vk);
+    state.SetEventKey(vk);
     return GenericVirtualKey(vk);
 }
 
@@ -70,6 +72,11 @@ bool CCaptureWindow::event(QEvent* e)
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
+    if (e->type() == QEvent::FocusOut || e->type() == QEvent::WindowDeactivate) {
+        ProgramKeyTranslator().ForgetHeldKeys();
+        if (onKeyboardLost)
+            onKeyboardLost();
+    }
     return QWidget::event(e);
 }
 
@@ -105,6 +112,7 @@ CKeyComboInput::CKeyComboInput(QWidget* parent, int control, CKeyInWnd& keys_, i
     : CCaptureWindow(parent, control, "KX41-Input-Dialog"), keys(&keys_), profile(profile_),
       row(row_)
 {
+    onKeyboardLost = [this] { keys->ForgetLastKey(); };
 }
 
 void CKeyComboInput::paintEvent(QPaintEvent*)

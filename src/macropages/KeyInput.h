@@ -23,6 +23,9 @@ public:
     int Press(const QKeyEvent& event);
     int Release(const QKeyEvent& event);
     const CKeyStateSource& KeyState() const { return state; }
+    // The keyboard went to another window or application: what it releases there is never
+    // seen, so nothing counts as held any more.
+    void ForgetHeldKeys() { state.Clear(); }
 
 private:
     CKeyStateTracker state;
@@ -38,6 +41,10 @@ class CCaptureWindow : public QWidget
     Q_OBJECT
 public:
     CCaptureWindow(QWidget* parent, int control, const char* windowClass);
+
+    // Called when the window loses the keyboard (focus moved, window or application
+    // deactivated), after the program's key state has forgotten every held key.
+    std::function<void()> onKeyboardLost;
 
 protected:
     bool event(QEvent* event) override;

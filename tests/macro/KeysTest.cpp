@@ -111,6 +111,73 @@ TEST(KeyNames, NamesAndConversions)
     }
 }
 
+// A key state that a key released elsewhere left behind, and the side the event names itself.
+struct StaleKeys : CKeyStateSource
+{
+    int IsKeyDown(int virtualKey) const override { return virtualKey == heldLeft; }
+    int EventSide(int genericKey) const override
+    {
+        return GenericVirtualKey(eventKey) == genericKey && eventKey != genericKey ? eventKey : 0;
+    }
+    int heldLeft = 0;
+    int eventKey = 0;
+};
+
+TEST(KeySides, TheEventsOwnSideOutranksTheKeyState)
+{
+    const struct
+    {
+        const char* what;
+        int heldLeft;
+        int eventKey;
+        int code;
+    } cases[] = {
+        {"right Alt while the left one reads held", VkLeftMenu, VkRightMenu, 0x76},
+        {"right Ctrl while the left one reads held", VkLeftControl, VkRightControl, 0x74},
+        {"left Shift while nothing reads held", 0, VkLeftShift, 0x71},
+        {"no side named: the key state decides", VkLeftShift, VkShift, 0x71},
+        {"no side named, nothing held: right", 0, VkShift, 0x75},
+    };
+    for (const auto& c : cases) {
+        StaleKeys keys;
+        keys.heldLeft = c.heldLeft;
+        keys.eventKey = c.eventKey;
+        const int generic = GenericVirtualKey(c.eventKey);
+        EXPECT_EQ(KeyCodeFromVirtualKey(generic, keys), c.code) << c.what;
+        CRecordingKeyMap map;
+        EXPECT_EQ(map.KeyCode(generic, 0, keys), c.code) << c.what;
+        EXPECT_EQ(map.KeyCode(generic, 1, keys), c.code) << c.what; // the release's side
+    }
+}
+
+TEST(KeySides, ARecordedReleaseReportsItsOwnSideOrThePressedOne)
+{
+    StaleKeys keys;
+    CRecordingKeyMap map;
+    keys.eventKey = VkLeftMenu;
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x72); // left Alt down on the surface ...
+    keys.eventKey = VkRightMenu;                   // ... released elsewhere; right Alt
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x76);
+    EXPECT_EQ(map.KeyCode(VkMenu, 1, keys), 0x76) << "not the left side still marked held";
+
+    // Without sides, a forgotten press no longer decides the side of the next release.
+    keys.eventKey = VkMenu;
+    keys.heldLeft = VkLeftMenu;
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x72);
+    map.Forget();
+    keys.heldLeft = 0;
+    EXPECT_EQ(map.KeyCode(VkMenu, 1, keys), 0x76);
+
+    CKeyStateTracker tracker;
+    tracker.KeyDown(VkLeftMenu);
+    tracker.SetEventKey(VkLeftMenu);
+    EXPECT_EQ(tracker.EventSide(VkMenu), VkLeftMenu);
+    EXPECT_EQ(tracker.EventSide(VkShift), 0);
+    tracker.Clear();
+    EXPECT_EQ(tracker.IsKeyDown(VkLeftMenu), 0);
+    EXPECT_EQ(tracker.EventSide(VkMenu), 0);
+}
+
 // The characters a US keyboard types: every character CharToUsage knows comes back from its usage.
 TEST(KeyNames, UsageToCharIsTheInverseOfCharToUsage)
 {
