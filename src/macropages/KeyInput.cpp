@@ -268,11 +268,27 @@ void CRecordingSurface::mouseReleaseEvent(QMouseEvent* e)
     e->accept();
 }
 
+int WheelOpcode(const QWheelEvent& event)
+{
+    // Qt turns a vertical wheel into a horizontal one while Alt (on some systems Shift) is held;
+    // the turn of the wheel is what counts. A wheel tilted sideways records nothing.
+    const QPoint angle = event.angleDelta();
+    int delta = angle.y();
+    if (delta == 0 && (event.modifiers() & (Qt::AltModifier | Qt::ShiftModifier)))
+        delta = angle.x();
+    // Natural scrolling reports the opposite of the way the wheel turned.
+    if (event.inverted())
+        delta = -delta;
+    if (delta == 0)
+        return 0;
+    return delta > 0 ? OpWheelUp : OpWheelDown;
+}
+
 void CRecordingSurface::wheelEvent(QWheelEvent* e)
 {
-    const int delta = e->angleDelta().y();
-    if (delta != 0 && onButton)
-        onButton(delta > 0 ? OpWheelUp : OpWheelDown);
+    const int opcode = WheelOpcode(*e);
+    if (opcode != 0 && onButton)
+        onButton(opcode);
     e->accept();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QWheelEvent;
 
 namespace vantor {
 
@@ -116,5 +117,9 @@ private:
 
 // The opcode a mouse button records, 0 for a button the recorder does not know.
 int ButtonOpcode(Qt::MouseButton button, int release);
+
+// The wheel step a wheel event records, by the way the wheel physically turned: 0xFE away from
+// the user, 0x7E towards; 0 for none.
+int WheelOpcode(const QWheelEvent& event);
 
 } // namespace vantor

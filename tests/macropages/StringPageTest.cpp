@@ -155,6 +155,47 @@ TEST_F(PageFixture, ARecordingIntoAScriptTakesButtonsAndWheelSteps)
     page.OnToggleTiming();
 }
 
+// The wheel records the way it physically turned: natural scrolling and the horizontal event a
+// modifier makes of it change nothing.
+TEST_F(PageFixture, WheelStepsFollowThePhysicalWheel)
+{
+    struct Case
+    {
+        const char* what;
+        QPoint angle;
+        bool inverted;
+        Qt::KeyboardModifiers modifiers;
+        int opcode; // 0: nothing recorded
+    };
+    const Case cases[] = {
+        {"away from the user", {0, 120}, false, Qt::NoModifier, 0xFE},
+        {"towards the user", {0, -120}, false, Qt::NoModifier, 0x7E},
+        {"away, natural scrolling", {0, -120}, true, Qt::NoModifier, 0xFE},
+        {"towards, natural scrolling", {0, 120}, true, Qt::NoModifier, 0x7E},
+        {"away with Alt: made horizontal", {120, 0}, false, Qt::AltModifier, 0xFE},
+        {"towards with Alt, natural", {120, 0}, true, Qt::AltModifier, 0x7E},
+        {"towards with Shift: made horizontal", {-120, 0}, false, Qt::ShiftModifier, 0x7E},
+        {"a wheel tilted sideways", {120, 0}, false, Qt::NoModifier, 0},
+        {"no turn", {0, 0}, false, Qt::NoModifier, 0},
+    };
+    CStringPage& page = OpenScript(0);
+    page.OnClear();
+    page.OnToggleTiming(); // no delays
+    page.OnStartRecord();
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        QWheelEvent wheel(QPointF(5, 5), page.surface->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          c.angle, Qt::NoButton, c.modifiers, Qt::NoScrollPhase, c.inverted);
+        EXPECT_EQ(WheelOpcode(wheel), c.opcode) << c.what;
+        QApplication::sendEvent(page.surface, &wheel);
+        if (c.opcode != 0)
+            expected.push_back(c.opcode);
+    }
+    page.OnStopRecord();
+    EXPECT_EQ(Opcodes(*page.CurrentList()), expected);
+    page.OnToggleTiming();
+}
+
 TEST_F(PageFixture, InsertModeRecordsBeforeTheSelectedRowInOrder)
 {
     CStringPage& page = OpenMacro(2);
