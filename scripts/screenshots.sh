@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs Vantor under Xvfb against simulated mice and saves screenshots of the assignment page of
-# each layout, the sensitivity page, the no-mouse state and the restart state.
+# each layout, the sensitivity page, the no-mouse state, the restart state and the macro and script
+# editors with their timelines.
 # Usage: scripts/screenshots.sh [output folder] [build folder]
-#        scripts/screenshots.sh --readme [build folder]   (only docs/window.png, the README's picture)
+#        scripts/screenshots.sh --readme [build folder]   (only the README's pictures in docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readme=0
@@ -27,6 +28,9 @@ shot() { # name, models, scene
 }
 if [ "$readme" = 1 ]; then
     shot window 0603 buttons
+    shot timeline-macro 0603 macro
+    shot timeline-macro-loops 0603 macro-loops
+    shot timeline-script 0603 script-long
     exit 0
 fi
 shot buttons-layout0 0603 buttons
@@ -38,3 +42,5 @@ shot restart 0603 restart
 shot busy 0603 busy
 shot macro 0603 macro
 shot script 0603 script
+shot macro-loops 0603 macro-loops
+shot script-long 0603 script-long

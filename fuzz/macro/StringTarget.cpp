@@ -2,7 +2,9 @@
 // the list's capacity, the rest is the string.
 #include "macro/CmdList.h"
 #include "macro/Instruction.h"
+#include "macro/Timeline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -31,6 +33,24 @@ void CheckInvariants(const vantor::CLVCmdList& list)
     Check(list.UsedBytes() <= list.Capacity());
 }
 
+// The timeline of any list shows every row once, keeps time running forward and stays inside its
+// picture.
+void CheckTimeline(const vantor::CLVCmdList& list, int tickMs)
+{
+    const vantor::TimelineLayout layout = vantor::LayOutTimeline(list.Rows(), tickMs);
+    Check(layout.rowItem.size() == static_cast<size_t>(list.RowCount()));
+    for (size_t r = 0; r < layout.rowItem.size(); ++r) {
+        Check(layout.rowItem[r].kind != vantor::ItemNone);
+        const std::vector<int> rows = vantor::RowsOfItem(layout, layout.rowItem[r]);
+        Check(std::find(rows.begin(), rows.end(), static_cast<int>(r)) != rows.end());
+        Check(layout.rowStartMs[r] <= layout.rowStartMs[r + 1]);
+    }
+    Check(layout.runMs >= layout.totalMs && layout.runMs <= vantor::kTimelineMaxMs);
+    const vantor::TimelinePicture picture = vantor::PlaceTimeline(layout, 130, 404);
+    for (const vantor::PlacedItem& item : picture.items)
+        Check(item.box.Inside(picture.plot));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.SetCapacity(capacity);
     vantor::ParseString(bytes, list);
     CheckInvariants(list);
+    CheckTimeline(list, 1 + data[0] % 504);
 
     std::vector<uint8_t> written;
     const int length = vantor::EncodeString(list, written);

@@ -22,8 +22,9 @@ QString AccessHint(CHidBackend& backend, uint16_t vendorId,
                    const std::function<bool(const std::string&)>& canOpen)
 {
     std::vector<HidInterfaceInfo> found;
-    if (backend.ListInterfaces(InterfaceClass::Mouse, found) != 1)
-        return {};
+    if (!backend.IsAvailable() || backend.ListInterfaces(InterfaceClass::Mouse, found) != 1)
+        return QStringLiteral("The HID devices of this computer could not be listed, so no mouse "
+                              "can be found.");
     const auto pairs = SupportedDevices(vendorId);
     for (const HidInterfaceInfo& info : found) {
         bool supported = false;

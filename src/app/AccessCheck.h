@@ -9,7 +9,8 @@
 namespace vantor {
 
 // When a supported mouse is listed but its device node cannot be opened for reading and writing,
-// the text that says so and names the fix; empty otherwise. `canOpen` checks one node.
+// the text that says so and names the fix; when the devices cannot be listed at all, the text that
+// says that; empty otherwise. `canOpen` checks one node.
 QString AccessHint(CHidBackend& backend, uint16_t vendorId,
                    const std::function<bool(const std::string&)>& canOpen);
 

@@ -155,7 +155,7 @@ void CMainFrameDlg::Initialise()
         });
     // The macro and script editors share the place of the button rows.
     stringEditors = new CStringEditors(this, engine, *this);
-    stringEditors->Move(487, 115);
+    stringEditors->Move(420, 115);
     buttonPages->SetEditorArea(stringEditors);
     sensitivityPage = new CSensitivityPage(this, engine);
     if (librarySettings) {

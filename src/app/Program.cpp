@@ -7,14 +7,18 @@
 #include "app/VantorApp.h"
 #include "device/SimulatedFactory.h"
 #include "library/LibraryFolders.h"
+#include "macro/CmdList.h"
+#include "macropages/StringPage.h"
 #include "model/AddressMap.h"
 #include "pages/ButtonPages.h"
+#include "pages/Pictures.h"
 #include "pages/SensitivityPage.h"
 #include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QPainter>
 #include <QTimer>
 
@@ -69,8 +73,61 @@ QImage WindowShot(QWidget& window)
     return out;
 }
 
-// Drives the window to one scene and saves it: "buttons", "busy", "macro", "script",
-// "sensitivity", "nomouse", "restart".
+// The timeline scenes' strings: a long macro with loops, and a script of every kind of row.
+const std::vector<uint8_t> kLongMacroScene = {
+    0x02, 0x02,                                           // loop 3 times
+    0x70, 0x01, 0x04,                                     //   Left-Ctrl down
+    0x04, 0x01, 0x06, 0x84,                               //   A tapped
+    0xF0, 0x01, 0x03,                                     //   Left-Ctrl up
+    0x82,                                                 // loop end
+    0x7E, 0x01, 0x02, 0x7E, 0x01, 0x02, 0x7E, 0x01, 0x02, // three wheel steps
+    0x02, 0x04,                                           // loop 5 times
+    0x78, 0x01, 0x08,                                     //   left button down
+    0xF8, 0x01, 0x02,                                     //   and up
+    0x7F, 0x0C, 0xFC, 0x01, 0x02,                         //   a small move
+    0x82,                                                 // loop end
+    0x02, 0x01,                                           // loop twice
+    0x2C, 0x01, 0x03, 0xAC, 0x01, 0x03,                   // Spacebar tapped
+    0x02, 0x02, 0x7E, 0x01, 0x01, 0x82,                   // three wheel steps in a loop
+    0x82,                                                 // loop end
+    0x03, 0xE9, 0x00, 0x01, 0x05,                         // Volume Up
+    0x71, 0x01, 0x0A,                                     // Left-Shift down, never released
+    0x16, 0x01, 0x0A, 0x96, 0x01, 0x04,                   // S tapped
+};
+const std::vector<uint8_t> kLongScriptScene = {
+    0x00,                                     // all keys up
+    0x1A, 0x01, 0x10,                         // W held
+    0x04, 0x01, 0x04, 0x84, 0x01, 0x04,       // A tapped while W is held
+    0x07, 0x01, 0x04, 0x87, 0x01, 0x04,       // D tapped
+    0x9A, 0x01, 0x02,                         // W up
+    0x02, 0x03,                               // loop 4 times
+    0x79, 0x01, 0x03, 0xF9,                   //   right button clicked
+    0x80, 0x2C, 0x01, 0xF6, 0xFF, 0x01, 0x02, //   a 16-bit move
+    0x82,                                     // loop end
+    0x03, 0xE2, 0x00, 0x01, 0x06,             // Mute
+    0x70, 0x06, 0x01, 0x05, 0xF0, 0x86,       // Ctrl+C
+    0x83, 0x00, 0x04, 0x00, 0x03, 0x01, 0x04, // absolute move
+    0x81, 0x01, 0x08,                         // pause
+    0x2C, 0x01, 0x06, 0xAC,                   // Spacebar
+    0x00, 0x01, 0x02,                         // all keys up
+    0xFF,                                     // script stop
+};
+
+// A timeline scene: the open editor's list gets the scene's string and one row selected.
+void FillSceneList(CMainFrameDlg& window, const QString& scene)
+{
+    CStringPage* page = window.stringEditors->Page(window.engine.editMode);
+    CLVCmdList* list = page ? page->CurrentList() : nullptr;
+    if (!list)
+        return;
+    const bool macro = scene == QLatin1String("macro-loops");
+    ParseString(macro ? kLongMacroScene : kLongScriptScene, *list);
+    list->SelectRow(macro ? 3 : 1);
+    page->RedrawSize();
+}
+
+// Drives the window to one scene and saves it: "buttons", "busy", "macro", "macro-loops",
+// "script", "script-long", "sensitivity", "nomouse", "restart".
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene)
 {
     auto save = [&window, file] {
@@ -88,9 +145,12 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     save();
                     return;
                 }
-                if (scene == QLatin1String("macro") || scene == QLatin1String("script")) {
+                const bool longScene =
+                    scene == QLatin1String("macro-loops") || scene == QLatin1String("script-long");
+                if (scene == QLatin1String("macro") || scene == QLatin1String("script") ||
+                    longScene) {
                     // The editor of the first button that runs a macro (a script).
-                    const bool macro = scene == QLatin1String("macro");
+                    const bool macro = scene.startsWith(QLatin1String("macro"));
                     CMainFrameEngine& engine = window.engine;
                     const int family = engine.editImage.Family();
                     for (int b = 0; b < kButtonsPerProfile; ++b) {
@@ -101,8 +161,14 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                             break;
                         }
                     }
+                    // The pointer rests on the title, off the page's buttons.
+                    QCursor::setPos(window.mapToGlobal(QPoint(kClientWidth / 2, 30)));
                     // A script the image lacks is loaded first.
-                    QTimer::singleShot(1500, &window, save);
+                    QTimer::singleShot(1500, &window, [&window, save, scene, longScene] {
+                        if (longScene)
+                            FillSceneList(window, scene);
+                        save();
+                    });
                     return;
                 }
                 if (scene == QLatin1String("busy")) {
@@ -160,7 +226,8 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart."),
+         QStringLiteral("Screenshot scene: buttons, busy, sensitivity, nomouse, restart, macro, "
+                        "macro-loops, script, script-long."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),

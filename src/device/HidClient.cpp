@@ -54,12 +54,17 @@ int CHidClient::LoadDll()
 int CHidClient::BuildTable(InterfaceClass cls, bool excludeCollection, const Accept& accept)
 {
     count = 0;
-    if (!librariesLoaded)
+    listingFailed = 0;
+    if (!librariesLoaded) {
+        listingFailed = 1;
         return 0;
+    }
     interfaceClass = cls;
     std::vector<HidInterfaceInfo> listed;
-    if (backend->ListInterfaces(cls, listed) != 1)
+    if (backend->ListInterfaces(cls, listed) != 1) {
+        listingFailed = 1;
         return 0;
+    }
     const size_t looked = std::min<size_t>(listed.size(), kDeviceTableSize);
     for (size_t i = 0; i < looked && count < kDeviceTableSize; ++i) {
         const HidInterfaceInfo& info = listed[i];

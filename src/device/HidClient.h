@@ -71,6 +71,9 @@ public:
     int ModifyDeviceRegistry(int flag);
 
     int count = 0;
+    // 1 when the last table build found nothing because the platform could not list its devices,
+    // as opposed to finding no matching device.
+    int listingFailed = 0;
     InterfaceClass interfaceClass = InterfaceClass::Mouse;
     int notificationRegistered = 0;
     CDeviceEventSink* notificationRecipient = nullptr;

@@ -143,6 +143,11 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         Connect();
 }
 
+bool CMainFrameEngine::IsCandidate(uint16_t deviceVendorId, uint16_t deviceProductId) const
+{
+    return LayoutIndexOf(deviceVendorId, deviceProductId, vendorId) >= 0;
+}
+
 void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
 {
     (void)path;

@@ -84,6 +84,8 @@ public:
     int Connect();
     void OnDeviceArrival(std::u16string_view path) override;
     void OnDeviceRemoval(std::u16string_view path) override;
+    // Only the supported vendor/product pairs are of interest.
+    bool IsCandidate(uint16_t vendorId, uint16_t productId) const override;
     void DisconnectReset();
     void SetRestartState(bool on);
     int ChooseLayout();

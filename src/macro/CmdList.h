@@ -153,6 +153,9 @@ public:
 
     int RowCount() const { return static_cast<int>(rows.size()); }
     const CmdRow& Row(int index) const { return rows[static_cast<size_t>(index)]; }
+    const std::vector<CmdRow>& Rows() const { return rows; }
+    // One flag per row: 1 when the row is selected.
+    const std::vector<uint8_t>& Selection() const { return selected; }
     int UsedBytes() const { return usedBytes; }
     int Capacity() const { return capacity; }
     void SetCapacity(int bytes) { capacity = bytes < 0 ? 0 : bytes; }

@@ -5,11 +5,13 @@
 #include "macropages/InstructionDialogs.h"
 #include "macropages/KeyInput.h"
 #include "macropages/MacroPictures.h"
+#include "macropages/TimelineView.h"
 #include "model/AddressMap.h"
 #include "model/ValueRules.h"
 #include "pages/ControlKit.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -52,7 +54,7 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
       recorder(clock ? *clock : *ownClock, view_, ProgramKeyTranslator().KeyState())
 {
     setObjectName(mode == 1 ? QStringLiteral("macroPage") : QStringLiteral("scriptPage"));
-    resize(kStringPageWidth, kStringPageHeight);
+    resize(kStringPageWithTimelineWidth, kStringPageHeight);
     dialogs = std::make_unique<CEditDialogRunner>(this);
 
     list = new CCmdListWidget(this, controls->firstList);
@@ -110,6 +112,13 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
     font.setPixelSize(12);
     font.setBold(true);
     sizeLabel->setFont(font);
+
+    // The picture of the list over time, beside the controls, from the list's top to the size
+    // text's bottom.
+    timeline = new CTimelineView(this);
+    timeline->setGeometry(kTimelineX, 4, kTimelineWidth, 404);
+    timeline->SetListWidget(list);
+    timeline->onSave = [this] { OnSaveTimeline(); };
 
     connect(clear, &QAbstractButton::clicked, this, [this] { OnClear(); });
     connect(remove, &QAbstractButton::clicked, this, [this] { OnDelete(); });
@@ -346,6 +355,20 @@ void CStringPage::OnRunMode(int runMode)
                                   : engine->strings.ChooseScriptRunMode(t.selectedScript, runMode);
     if (changed)
         engine->SetEditChanged(true);
+}
+
+void CStringPage::OnSaveTimeline()
+{
+    const QString name =
+        mode == 1
+            ? QStringLiteral("macro-timeline.png")
+            : QStringLiteral("script-%1-timeline.png").arg(engine->transfer.selectedScript + 1);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the timeline"),
+                                                      name, QStringLiteral("PNG pictures (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!timeline->SavePng(path))
+        ShowError(*view, MsgFailedToWrite);
 }
 
 void CStringPage::OnToggleTiming()

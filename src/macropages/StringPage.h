@@ -21,6 +21,7 @@ class CEditDialogRunner;
 class CFrameView;
 class CMainFrameEngine;
 class CRecordingSurface;
+class CTimelineView;
 
 // Control numbers of one editor page.
 struct StringPageControls
@@ -51,6 +52,10 @@ inline constexpr std::array<int, 3> kRunModeButtons = {kRunFire, kRunLoop, kRunK
 // The size of the editor's page.
 inline constexpr int kStringPageWidth = 268;
 inline constexpr int kStringPageHeight = 412;
+// The timeline beside the page's controls, and the page's width with it.
+inline constexpr int kTimelineX = kStringPageWidth + 4;
+inline constexpr int kTimelineWidth = 130;
+inline constexpr int kStringPageWithTimelineWidth = kTimelineX + kTimelineWidth;
 
 // The macro page (edit mode 1) or the script page (edit mode 2): the visible command list with
 // its buttons, the recording surface with Start Record and Stop Record, the Timing and Insert
@@ -91,6 +96,8 @@ public:
     void OnToggleInsert();
     void OnDelayStep(int position);
     void OnRunMode(int mode);
+    // Asks for a file and saves the timeline there as a PNG picture.
+    void OnSaveTimeline();
 
     CCmdListWidget* list;
     CBitmapButton* clear;
@@ -106,6 +113,7 @@ public:
     std::array<CBitmapButton*, 3> runModes{};
     QProgressBar* sizeBar;
     QLabel* sizeLabel;
+    CTimelineView* timeline;
     std::unique_ptr<CEditDialogRunner> dialogs;
 
 private:

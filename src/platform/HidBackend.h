@@ -58,6 +58,14 @@ public:
     virtual ~CDeviceEventSink() = default;
     virtual void OnDeviceArrival(std::u16string_view path) = 0;
     virtual void OnDeviceRemoval(std::u16string_view path) = 0;
+    // Whether a device with these ids may be one the sink looks for; where the platform knows a
+    // node's ids, the comings and goings of other devices are not told.
+    virtual bool IsCandidate(uint16_t vendorId, uint16_t productId) const
+    {
+        (void)vendorId;
+        (void)productId;
+        return true;
+    }
 };
 
 // The machine's HID services: list, open, identity, feature reports, notifications.
@@ -68,7 +76,8 @@ public:
 
     // 1 when the platform's HID services can be used at all.
     virtual int IsAvailable() const { return 1; }
-    // Fills `out` with the interfaces present now, in a stable order; 1 on success, 0 on failure.
+    // Fills `out` with the interfaces present now, in a stable order; 1 on success (an empty bus
+    // included), 0 when the platform could not list them.
     virtual int ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out) = 0;
     virtual HidHandle Open(std::u16string_view path, OpenMode mode) = 0;
     virtual int GetAttributes(HidHandle handle, HidAttributes& attributes) = 0;
@@ -88,8 +97,8 @@ public:
 };
 
 // True when a listed interface is the third top-level collection of USB interface 1, which the
-// supported-device search leaves out. Where paths name the collection (Windows: "&mi_01&col03")
-// the path says so; on hidraw one node serves all collections of an interface, so the
+// supported-device search leaves out. Where paths name the collection (Windows: "&mi_01&col03",
+// in any case) the path says so; on hidraw one node serves all collections of an interface, so the
 // interface number and the collection's place in the node's report descriptor say it.
 bool IsExcludedCollection(const HidInterfaceInfo& info);
 

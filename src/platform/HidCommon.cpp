@@ -4,9 +4,14 @@
 
 namespace vantor {
 
+// Windows writes the path's letters in either case ("&MI_01&Col03" and "&mi_01&col03").
 bool IsExcludedCollection(const HidInterfaceInfo& info)
 {
-    if (info.path.find(u"&mi_01&col03") != std::u16string::npos)
+    std::u16string lower = info.path;
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    if (lower.find(u"&mi_01&col03") != std::u16string::npos)
         return true;
     return info.interfaceNumber == 1 && info.collectionIndex == 2;
 }

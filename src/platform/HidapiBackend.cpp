@@ -1,12 +1,15 @@
 #include "platform/HidapiBackend.h"
 
+#include "platform/HidapiCalls.h"
 #include "platform/HotplugMonitor.h"
+#include "platform/ReportDescriptor.h"
 
 #include <hidapi.h>
 
 #include <QDebug>
 #include <QLoggingCategory>
 #include <cstring>
+#include <cwchar>
 
 namespace vantor {
 
@@ -36,79 +39,119 @@ QString Hex(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).toHex(' ');
 }
 
+constexpr int kReportBytes = static_cast<int>(std::tuple_size_v<HidReport>);
+
 } // namespace
 
-CHidapiBackend::CHidapiBackend() : initialised(hid_init() == 0 ? 1 : 0) {}
+CHidapiBackend::CHidapiBackend() : CHidapiBackend(MakeHidapiCalls()) {}
+
+CHidapiBackend::CHidapiBackend(std::unique_ptr<CHidapiCalls> calls_) : calls(std::move(calls_))
+{
+    initialised = calls && calls->Init() == 0 ? 1 : 0;
+}
 
 CHidapiBackend::~CHidapiBackend()
 {
     monitor.reset();
     for (auto& [handle, entry] : open)
         if (entry.device)
-            hid_close(entry.device);
+            calls->Close(entry.device);
     if (initialised)
-        hid_exit();
+        calls->Exit();
+}
+
+HidInterfaceInfo CHidapiBackend::InfoOf(const hid_device_info& d) const
+{
+    HidInterfaceInfo info;
+    info.path = ToU16(d.path ? d.path : "");
+    info.vendorId = d.vendor_id;
+    info.productId = d.product_id;
+    info.version = d.release_number;
+    info.product = FromWide(d.product_string);
+    info.manufacturer = FromWide(d.manufacturer_string);
+    info.usagePage = d.usage_page;
+    info.usage = d.usage;
+    info.interfaceNumber = d.interface_number;
+    return info;
+}
+
+// The library answers an empty bus and a failed listing alike with no list; its error text tells
+// them apart ("No HID devices found..." for the empty bus, nothing set at all in older versions).
+bool CHidapiBackend::ListingFailed()
+{
+    const wchar_t* error = calls->Error(nullptr);
+    if (!error || !*error || std::wcscmp(error, L"Success") == 0 ||
+        std::wcsncmp(error, L"No HID devices", 14) == 0)
+        return false;
+    qCWarning(lcHid) << "listing the HID devices failed:"
+                     << QString::fromStdU16String(FromWide(error));
+    return true;
+}
+
+// One entry per top-level collection: hidapi lists one entry per collection that has a usage,
+// nested ones included, all under the node's path.
+int CHidapiBackend::ListAll(std::vector<HidInterfaceInfo>& all)
+{
+    all.clear();
+    lastListing.clear();
+    if (!initialised)
+        return 0;
+    hid_device_info* list = calls->Enumerate(0, 0);
+    if (!list && ListingFailed())
+        return 0;
+    std::vector<HidInterfaceInfo> listed;
+    for (const hid_device_info* d = list; d; d = d->next)
+        if (d->path && *d->path)
+            listed.push_back(InfoOf(*d));
+    calls->FreeEnumeration(list);
+    all = TopLevelInterfaces(
+        listed, [this](const std::u16string& path, std::vector<uint8_t>& descriptor) {
+            return calls->ReadReportDescriptor(ToUtf8(path).c_str(), descriptor);
+        });
+    lastListing = all;
+    return 1;
 }
 
 int CHidapiBackend::ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out)
 {
     out.clear();
-    if (!initialised)
+    std::vector<HidInterfaceInfo> all;
+    if (ListAll(all) != 1)
         return 0;
-    hid_device_info* list = hid_enumerate(0, 0);
-    std::map<std::string, int> collectionsSeen;
-    for (hid_device_info* d = list; d; d = d->next) {
-        if (!d->path)
-            continue;
-        HidInterfaceInfo info;
-        info.path = ToU16(d->path);
-        info.vendorId = d->vendor_id;
-        info.productId = d->product_id;
-        info.version = d->release_number;
-        info.product = FromWide(d->product_string);
-        info.manufacturer = FromWide(d->manufacturer_string);
-        info.usagePage = d->usage_page;
-        info.usage = d->usage;
-        info.interfaceNumber = d->interface_number;
-        info.collectionIndex = collectionsSeen[d->path]++;
-        if (cls == InterfaceClass::Mouse &&
-            (info.usagePage != kMouseUsagePage || info.usage != kMouseUsage))
-            continue;
-        out.push_back(std::move(info));
-    }
-    hid_free_enumeration(list);
+    for (HidInterfaceInfo& info : all)
+        if (cls == InterfaceClass::AnyHid ||
+            (info.usagePage == kMouseUsagePage && info.usage == kMouseUsage))
+            out.push_back(std::move(info));
     return 1;
+}
+
+const HidInterfaceInfo* CHidapiBackend::Listed(std::u16string_view path) const
+{
+    for (const HidInterfaceInfo& info : lastListing)
+        if (info.path == path)
+            return &info;
+    return nullptr;
 }
 
 HidHandle CHidapiBackend::Open(std::u16string_view path, OpenMode mode)
 {
     if (!initialised || path.empty())
         return kNoHandle;
-    const std::string narrow = ToUtf8(path);
     OpenDevice entry;
     if (mode == OpenMode::Exchange) {
-        entry.device = hid_open_path(narrow.c_str());
+        entry.device = calls->OpenPath(ToUtf8(path).c_str());
         if (!entry.device)
             return kNoHandle;
     } else {
-        // The identity comes from a fresh listing of this one path; a device gone since the
-        // table was listed is simply not found.
-        hid_device_info* list = hid_enumerate(0, 0);
-        bool found = false;
-        for (hid_device_info* d = list; d && !found; d = d->next) {
-            if (d->path && narrow == d->path) {
-                entry.info.path = std::u16string(path);
-                entry.info.vendorId = d->vendor_id;
-                entry.info.productId = d->product_id;
-                entry.info.version = d->release_number;
-                entry.info.product = FromWide(d->product_string);
-                entry.info.manufacturer = FromWide(d->manufacturer_string);
-                found = true;
-            }
-        }
-        hid_free_enumeration(list);
-        if (!found)
+        // A table build opens every interface it just listed: answer from that listing, and list
+        // again only for a path it does not hold.
+        const HidInterfaceInfo* info = Listed(path);
+        std::vector<HidInterfaceInfo> fresh;
+        if (!info && ListAll(fresh) == 1)
+            info = Listed(path);
+        if (!info)
             return kNoHandle;
+        entry.info = *info;
     }
     const HidHandle handle = nextHandle++;
     if (nextHandle <= 0)
@@ -117,71 +160,93 @@ HidHandle CHidapiBackend::Open(std::u16string_view path, OpenMode mode)
     return handle;
 }
 
-int CHidapiBackend::GetAttributes(HidHandle handle, HidAttributes& attributes)
+const CHidapiBackend::OpenDevice* CHidapiBackend::Find(HidHandle handle) const
 {
     auto it = open.find(handle);
-    if (it == open.end())
+    return it == open.end() ? nullptr : &it->second;
+}
+
+int CHidapiBackend::GetAttributes(HidHandle handle, HidAttributes& attributes)
+{
+    const OpenDevice* entry = Find(handle);
+    if (!entry)
         return 0;
-    if (it->second.device) {
-        hid_device_info* d = hid_get_device_info(it->second.device);
+    if (entry->device) {
+        const hid_device_info* d = calls->GetDeviceInfo(entry->device);
         if (!d)
             return 0;
         attributes = {d->vendor_id, d->product_id, d->release_number};
         return 1;
     }
-    const HidInterfaceInfo& info = it->second.info;
-    attributes = {info.vendorId, info.productId, info.version};
+    attributes = {entry->info.vendorId, entry->info.productId, entry->info.version};
+    return 1;
+}
+
+// Identity handles answer from the listing, exchange handles from the device's own information.
+int CHidapiBackend::IdentityString(HidHandle handle, std::u16string HidInterfaceInfo::*field,
+                                   wchar_t* hid_device_info::*wide, std::u16string& text)
+{
+    const OpenDevice* entry = Find(handle);
+    if (!entry)
+        return 0;
+    std::u16string found = entry->info.*field;
+    if (entry->device) {
+        const hid_device_info* d = calls->GetDeviceInfo(entry->device);
+        found = d ? FromWide(d->*wide) : std::u16string();
+    }
+    if (found.empty())
+        return 0;
+    text = found;
     return 1;
 }
 
 int CHidapiBackend::GetProductString(HidHandle handle, std::u16string& text)
 {
-    auto it = open.find(handle);
-    if (it == open.end() || it->second.info.product.empty())
-        return 0;
-    text = it->second.info.product;
-    return 1;
+    return IdentityString(handle, &HidInterfaceInfo::product, &hid_device_info::product_string,
+                          text);
 }
 
 int CHidapiBackend::GetManufacturerString(HidHandle handle, std::u16string& text)
 {
-    auto it = open.find(handle);
-    if (it == open.end() || it->second.info.manufacturer.empty())
-        return 0;
-    text = it->second.info.manufacturer;
-    return 1;
+    return IdentityString(handle, &HidInterfaceInfo::manufacturer,
+                          &hid_device_info::manufacturer_string, text);
 }
 
+// hidapi counts the report id byte in what it sent and fetched, so a whole report is 6 bytes.
 int CHidapiBackend::SetFeature(HidHandle handle, const HidReport& report)
 {
-    auto it = open.find(handle);
-    if (it == open.end() || !it->second.device)
+    const OpenDevice* entry = Find(handle);
+    if (!entry || !entry->device)
         return 0;
     qCDebug(lcHid) << "set" << Hex(report.data(), report.size());
-    return hid_send_feature_report(it->second.device, report.data(), report.size()) >= 0 ? 1 : 0;
+    return calls->SendFeatureReport(entry->device, report.data(), report.size()) >= kReportBytes
+               ? 1
+               : 0;
 }
 
 int CHidapiBackend::GetFeature(HidHandle handle, HidReport& report)
 {
-    auto it = open.find(handle);
-    if (it == open.end() || !it->second.device)
+    const OpenDevice* entry = Find(handle);
+    if (!entry || !entry->device)
         return 0;
-    unsigned char buffer[8] = {};
+    HidReport buffer{};
     buffer[0] = report[0];
-    const int got = hid_get_feature_report(it->second.device, buffer, report.size());
-    if (got < 0)
+    const int got = calls->GetFeatureReport(entry->device, buffer.data(), buffer.size());
+    if (got < kReportBytes) {
+        qCDebug(lcHid) << "get failed or short:" << got;
         return 0;
-    std::memcpy(report.data(), buffer, report.size());
+    }
+    report = buffer;
     qCDebug(lcHid) << "get" << Hex(report.data(), report.size());
     return 1;
 }
 
 int CHidapiBackend::ReadInput(HidHandle handle, uint8_t* buffer, int length)
 {
-    auto it = open.find(handle);
-    if (it == open.end() || !it->second.device || length <= 0)
+    const OpenDevice* entry = Find(handle);
+    if (!entry || !entry->device || !buffer || length <= 0)
         return 0;
-    const int got = hid_read_timeout(it->second.device, buffer, static_cast<size_t>(length), 0);
+    const int got = calls->ReadTimeout(entry->device, buffer, static_cast<size_t>(length), 0);
     return got > 0 ? got : 0;
 }
 
@@ -191,7 +256,7 @@ void CHidapiBackend::Close(HidHandle handle)
     if (it == open.end())
         return;
     if (it->second.device)
-        hid_close(it->second.device);
+        calls->Close(it->second.device);
     open.erase(it);
 }
 

@@ -1,5 +1,6 @@
 // Device-interface notifications on Windows: a message-only window registered for HID interface
 // arrival and removal, whose messages the Qt event loop dispatches on the main thread.
+#include "platform/HidapiCalls.h"
 #include "platform/HotplugMonitor.h"
 
 #include <windows.h>
@@ -73,6 +74,14 @@ CHotplugMonitor::CHotplugMonitor(CDeviceEventSink* sink) : impl(std::make_unique
 }
 
 CHotplugMonitor::~CHotplugMonitor() = default;
+
+// Windows names every top-level collection in its own path, so the descriptor is not needed.
+int ReadNodeReportDescriptor(const char* path, std::vector<uint8_t>& descriptor)
+{
+    (void)path;
+    descriptor.clear();
+    return 0;
+}
 
 bool CHotplugMonitor::IsRunning() const
 {

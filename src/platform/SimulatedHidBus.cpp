@@ -1,6 +1,7 @@
 #include "platform/SimulatedHidBus.h"
 
 #include "platform/Pauser.h"
+#include "platform/ReportDescriptor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,9 +21,10 @@ std::u16string CSimulatedHidBus::FreshPath(const SimIdentity& identity)
 {
     ++pathCounter;
     char text[160];
+    // Windows writes the ids in upper case and the class in lower case.
     if (windowsPaths)
         std::snprintf(text, sizeof text,
-                      "\\\\?\\hid#vid_%04x&pid_%04x&mi_00#7&sim%d&0&0000#"
+                      "\\\\?\\HID#VID_%04X&PID_%04X&MI_00#7&sim%d&0&0000#"
                       "{378de44c-56ef-11d1-bc8c-00a0c91405dd}",
                       identity.vendorId, identity.productId, pathCounter);
     else
@@ -106,8 +108,52 @@ int CSimulatedHidBus::DeliverPending()
     return delivered;
 }
 
-// A mouse shows up as its mouse collection on interface 0 and three collections on interface 1,
-// the third of which is mouse class too and must be left out by the device search.
+namespace {
+
+// The report descriptors of a simulated mouse's two interfaces. Interface 0 is a mouse whose
+// pointer is a collection inside it; interface 1 holds a keyboard, a consumer control with a volume
+// collection inside and a second mouse, the third top-level collection, again with its pointer
+// inside.
+// clang-format off
+const std::vector<uint8_t> kInterface0Descriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,             // Generic Desktop, Mouse, Collection
+    0x09, 0x01, 0xA1, 0x00,                         //   Pointer, Collection (Physical)
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x05, 0x15, 0x00, //     Buttons 1..5
+    0x25, 0x01, 0x95, 0x05, 0x75, 0x01, 0x81, 0x02,
+    0x95, 0x01, 0x75, 0x03, 0x81, 0x01,             //     Padding
+    0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x09, 0x38, //     X, Y, Wheel
+    0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x03, 0x81, 0x06,
+    0xC0, 0xC0,
+};
+const std::vector<uint8_t> kInterface1Descriptor = {
+    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01, // Generic Desktop, Keyboard, Collection, Id 1
+    0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, //   Modifiers
+    0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02,
+    0xC0,
+    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, // Consumer, Consumer Control, Collection, Id 2
+    0x09, 0xE0, 0xA1, 0x02,                         //   Volume, Collection (Logical)
+    0x15, 0x00, 0x26, 0x9C, 0x02, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00,
+    0xC0, 0xC0,
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x03, // Generic Desktop, Mouse, Collection, Id 3
+    0x09, 0x01, 0xA1, 0x00,                         //   Pointer, Collection (Physical)
+    0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x01, 0x80, 0x26, 0xFF, 0x7F,
+    0x75, 0x10, 0x95, 0x02, 0x81, 0x06,
+    0xC0, 0xC0,
+};
+// clang-format on
+
+struct Usage
+{
+    uint16_t page, usage;
+};
+
+} // namespace
+
+// A mouse shows up as its mouse collection on interface 0 and three top-level collections on
+// interface 1, the third of which is mouse class too and must be left out by the device search.
+// Windows gives every top-level collection a path of its own; on hidraw one node serves all
+// collections of an interface, and the listing names every collection with a usage, nested ones
+// included, as hidapi does; the node's report descriptor then tells the top-level ones.
 std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) const
 {
     const SimIdentity& id = slot.mouse->Identity();
@@ -119,35 +165,53 @@ std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) c
     base.manufacturer = id.manufacturer;
 
     std::vector<HidInterfaceInfo> out;
-    HidInterfaceInfo mouse = base;
-    mouse.path = slot.path;
-    mouse.usagePage = kMouseUsagePage;
-    mouse.usage = kMouseUsage;
-    mouse.interfaceNumber = 0;
-    out.push_back(mouse);
-
-    struct
-    {
-        uint16_t page, usage;
-    } const second[] = {{0x01, 0x06}, {0x0C, 0x01}, {kMouseUsagePage, kMouseUsage}};
-    for (int c = 0; c < 3; ++c) {
-        HidInterfaceInfo iface = base;
-        if (windowsPaths) {
-            std::u16string p = slot.path;
-            const size_t at = p.find(u"&mi_00");
+    if (windowsPaths) {
+        HidInterfaceInfo mouse = base;
+        mouse.path = slot.path;
+        mouse.usagePage = kMouseUsagePage;
+        mouse.usage = kMouseUsage;
+        mouse.interfaceNumber = 0;
+        out.push_back(mouse);
+        const Usage second[] = {{0x01, 0x06}, {0x0C, 0x01}, {kMouseUsagePage, kMouseUsage}};
+        for (int c = 0; c < 3; ++c) {
+            HidInterfaceInfo iface = base;
+            iface.path = slot.path;
+            const size_t at = iface.path.find(u"&MI_00");
             if (at != std::u16string::npos)
-                p.replace(at, 6, u"&mi_01&col0" + std::u16string(1, char16_t(u'1' + c)));
-            iface.path = p;
-        } else {
-            iface.path = slot.path + u"-if1";
-            iface.collectionIndex = c;
+                iface.path.replace(at, 6, u"&MI_01&Col0" + std::u16string(1, char16_t(u'1' + c)));
+            iface.usagePage = second[c].page;
+            iface.usage = second[c].usage;
+            iface.interfaceNumber = 1;
+            out.push_back(iface);
         }
-        iface.usagePage = second[c].page;
-        iface.usage = second[c].usage;
-        iface.interfaceNumber = 1;
-        out.push_back(iface);
+        return out;
     }
-    return out;
+
+    const std::u16string node1 = slot.path + u"-if1";
+    struct Listed
+    {
+        const std::u16string* path;
+        int interfaceNumber;
+        Usage usage;
+    } const listed[] = {
+        {&slot.path, 0, {0x01, 0x02}}, {&slot.path, 0, {0x01, 0x01}}, {&node1, 1, {0x01, 0x06}},
+        {&node1, 1, {0x0C, 0x01}},     {&node1, 1, {0x0C, 0xE0}},     {&node1, 1, {0x01, 0x02}},
+        {&node1, 1, {0x01, 0x01}},
+    };
+    for (const Listed& entry : listed) {
+        HidInterfaceInfo info = base;
+        info.path = *entry.path;
+        info.interfaceNumber = entry.interfaceNumber;
+        info.usagePage = entry.usage.page;
+        info.usage = entry.usage.usage;
+        out.push_back(info);
+    }
+    return TopLevelInterfaces(out, [&](const std::u16string& path, std::vector<uint8_t>& bytes) {
+        if (!descriptorsReadable)
+            return 0;
+        bytes = path == slot.path ? kInterface0Descriptor : kInterface1Descriptor;
+        return 1;
+    });
 }
 
 int CSimulatedHidBus::ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out)
@@ -181,9 +245,8 @@ HidHandle CSimulatedHidBus::Open(std::u16string_view path, OpenMode mode)
             continue;
         if (!slot.mouse->AcceptOpen())
             return kNoHandle;
-        (void)mode;
         const HidHandle handle = nextHandle++;
-        handles.emplace(handle, slot.path);
+        handles.emplace(handle, OpenSlot{slot.path, mode});
         return handle;
     }
     return kNoHandle;
@@ -194,7 +257,16 @@ CSimulatedMouse* CSimulatedHidBus::MouseOfHandle(HidHandle handle) const
     auto it = handles.find(handle);
     if (it == handles.end())
         return nullptr;
-    return MouseAt(it->second);
+    return MouseAt(it->second.path);
+}
+
+// As on a real bus, a handle opened for identity only carries no reports.
+CSimulatedMouse* CSimulatedHidBus::ExchangeMouseOfHandle(HidHandle handle) const
+{
+    auto it = handles.find(handle);
+    if (it == handles.end() || it->second.mode != OpenMode::Exchange)
+        return nullptr;
+    return MouseAt(it->second.path);
 }
 
 int CSimulatedHidBus::GetAttributes(HidHandle handle, HidAttributes& attributes)
@@ -230,24 +302,25 @@ void CSimulatedHidBus::AfterExchange(HidHandle handle)
     auto it = handles.find(handle);
     if (it == handles.end())
         return;
-    std::shared_ptr<CSimulatedMouse> mouse = SharedMouseAt(it->second);
+    const std::u16string path = it->second.path;
+    std::shared_ptr<CSimulatedMouse> mouse = SharedMouseAt(path);
     if (!mouse)
         return;
     if (mouse->unplugRequested) {
         mouse->unplugRequested = false;
-        Unplug(it->second);
+        Unplug(path);
     } else if (mouse->restartRequested) {
         // The mouse leaves the bus and comes back, possibly under another path.
-        const std::u16string back = nextRestartPath.empty() ? it->second : nextRestartPath;
+        const std::u16string back = nextRestartPath.empty() ? path : nextRestartPath;
         nextRestartPath.clear();
-        Unplug(it->second);
+        Unplug(path);
         Plug(mouse, back);
     }
 }
 
 int CSimulatedHidBus::SetFeature(HidHandle handle, const HidReport& report)
 {
-    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    CSimulatedMouse* mouse = ExchangeMouseOfHandle(handle);
     if (!mouse)
         return 0;
     if (pauser && mouse->faults.latencyMs > 0)
@@ -259,7 +332,7 @@ int CSimulatedHidBus::SetFeature(HidHandle handle, const HidReport& report)
 
 int CSimulatedHidBus::GetFeature(HidHandle handle, HidReport& report)
 {
-    CSimulatedMouse* mouse = MouseOfHandle(handle);
+    CSimulatedMouse* mouse = ExchangeMouseOfHandle(handle);
     if (!mouse)
         return 0;
     if (pauser && mouse->faults.latencyMs > 0)

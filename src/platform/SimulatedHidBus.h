@@ -37,8 +37,9 @@ public:
     int SaveState(const std::u16string& file) const;
     int LoadState(const std::u16string& file);
 
-    std::u16string nextRestartPath; // when set, a restarted mouse comes back under this path
-    bool windowsPaths = false;      // paths in the form the Windows HID stack gives them
+    std::u16string nextRestartPath;  // when set, a restarted mouse comes back under this path
+    bool windowsPaths = false;       // paths in the form the Windows HID stack gives them
+    bool descriptorsReadable = true; // the hidraw nodes' report descriptors can be read
     int available = 1;
     std::vector<HidInterfaceInfo> otherInterfaces; // further HID interfaces present on the bus
     long long opens = 0; // every open attempt, to prove who touched the bus
@@ -70,13 +71,19 @@ private:
 
     std::vector<HidInterfaceInfo> InterfacesOf(const Slot& slot) const;
     CSimulatedMouse* MouseOfHandle(HidHandle handle) const;
+    CSimulatedMouse* ExchangeMouseOfHandle(HidHandle handle) const;
     void Post(bool arrival, const std::u16string& path);
     void AfterExchange(HidHandle handle);
     std::u16string FreshPath(const SimIdentity& identity);
 
     CPauser* pauser = nullptr;
     std::vector<Slot> slots;
-    std::map<HidHandle, std::u16string> handles;
+    struct OpenSlot
+    {
+        std::u16string path;
+        OpenMode mode;
+    };
+    std::map<HidHandle, OpenSlot> handles;
     std::deque<Event> pending;
     CDeviceEventSink* sink = nullptr;
     bool autoDeliver = false;

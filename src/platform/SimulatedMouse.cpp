@@ -92,6 +92,9 @@ int CSimulatedMouse::GiveReport(HidReport& report)
         if (faults.wrongAddressReplies > 0) {
             --faults.wrongAddressReplies;
             address = (address + 1) & 0xFFFF;
+        } else if (faults.wrongHighByteReplies > 0) {
+            --faults.wrongHighByteReplies;
+            address ^= 0x0100;
         }
         report[1] = static_cast<uint8_t>(address & 0xFF);
         report[2] = ByteAt(pendingAddress);

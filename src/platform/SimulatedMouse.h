@@ -29,13 +29,14 @@ struct SimIdentity
 // Faults a test or the simulator panel can inject. Counters count down as they fire.
 struct SimFaults
 {
-    int failOpens = 0;           // the next N opens fail
-    int failSends = 0;           // the next N set-feature exchanges fail
-    int failFetches = 0;         // the next N get-feature exchanges fail
-    int wrongAddressReplies = 0; // the next N read replies name another address
-    int unplugAfter = -1;        // leave the bus after N more exchanges (-1: never)
-    int latencyMs = 0;           // pause per exchange
-    double failRate = 0.0;       // chance that any exchange fails, from a seeded generator
+    int failOpens = 0;            // the next N opens fail
+    int failSends = 0;            // the next N set-feature exchanges fail
+    int failFetches = 0;          // the next N get-feature exchanges fail
+    int wrongAddressReplies = 0;  // the next N read replies name another address
+    int wrongHighByteReplies = 0; // the next N read replies name another high address byte
+    int unplugAfter = -1;         // leave the bus after N more exchanges (-1: never)
+    int latencyMs = 0;            // pause per exchange
+    double failRate = 0.0;        // chance that any exchange fails, from a seeded generator
 };
 
 // The mouse's side of the protocol: a byte memory, replies to read, write and control reports,

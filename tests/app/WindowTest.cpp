@@ -622,6 +622,15 @@ TEST_F(WindowTest, AMouseWithoutAccessRightsIsNamedWithTheFix)
     EXPECT_TRUE(AccessHint(bus, kMakerVendorId, [](const std::string&) { return true; }).isEmpty());
 }
 
+TEST(AccessHint, AFailedListingIsReportedNotTakenForNoMouse)
+{
+    CSimulatedHidBus bus;
+    EXPECT_TRUE(AccessHint(bus, kMakerVendorId, [](const std::string&) { return true; }).isEmpty());
+    bus.available = 0;
+    const QString hint = AccessHint(bus, kMakerVendorId, [](const std::string&) { return true; });
+    EXPECT_TRUE(hint.contains(QStringLiteral("could not be listed"))) << hint.toStdString();
+}
+
 TEST_F(WindowTest, ASecondInstanceOnlyReportsAndEnds)
 {
     Start();

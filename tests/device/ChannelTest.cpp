@@ -1,5 +1,7 @@
+#include "../platform/ScriptedHidapi.h"
 #include "device/IcKX41Vx.h"
 #include "device/SimulatedFactory.h"
+#include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
@@ -87,6 +89,36 @@ struct MouseFixture
     std::u16string path;
 };
 
+// Over the real backend: a reply shorter than the report, from a cleared buffer, would read as the
+// byte 0 of address 0.
+TEST(Commands, AShortReplyIsNoReply)
+{
+    for (int replyLength : {0, 1, 3, 5}) {
+        SCOPED_TRACE(replyLength);
+        CScriptedHidapi* script = nullptr;
+        auto backend = MakeScriptedBackend(script);
+        CScriptedHidapi& hidapi = *script;
+        ScriptedEntry mouse;
+        mouse.path = "/dev/hidraw0";
+        hidapi.entries = {mouse};
+        CRecordingPauser pauser;
+        CIcKX41Vx image(*backend, pauser);
+        image.Reset();
+        image.SetModel(0x0603);
+        image.SetDevicePath(u"/dev/hidraw0");
+        for (int i = 0; i < kCommandAttempts; ++i)
+            hidapi.fetchReplies.push_back({replyLength, {}});
+        int value = 0x5A;
+        EXPECT_EQ(image.ReadByte(0x0000, value), 0);
+        EXPECT_EQ(value, 0x5A);
+        EXPECT_EQ(hidapi.fetches.size(), static_cast<size_t>(kCommandAttempts));
+
+        hidapi.fetchReplies = {{6, {0x00, 0x00, 0x37, 0x00, 0x00, 0x00}}};
+        ASSERT_EQ(image.ReadByte(0x0000, value), 1);
+        EXPECT_EQ(value, 0x37);
+    }
+}
+
 TEST(Commands, ReportsCarryTheirBytesInPlace)
 {
     MouseFixture f;
@@ -130,20 +162,34 @@ TEST(Commands, FetchStartsFromAClearedBufferAndChecksBothAddressBytes)
 
 TEST(Commands, RepliesForAnotherAddressAreRetried)
 {
-    MouseFixture f;
-    f.mouse().Memory()[0x300] = 0x5A;
-    f.mouse().faults.wrongAddressReplies = 3;
-    int value = 0;
-    ASSERT_EQ(f.image.ReadByte(0x300, value), 1);
-    EXPECT_EQ(value, 0x5A);
-    EXPECT_EQ(f.pauser.pauses, Pauses(3, 120));
+    struct Case
+    {
+        const char* name;
+        int SimFaults::*fault;
+        int address;
+    } const cases[] = {
+        {"low byte", &SimFaults::wrongAddressReplies, 0x300},
+        // Only the high byte differs: a reply for 0x0200 or 0x1300 is not one for 0x0300.
+        {"high byte", &SimFaults::wrongHighByteReplies, 0x300},
+        {"high byte of a low address", &SimFaults::wrongHighByteReplies, 0x0BA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseFixture f;
+        f.mouse().Memory()[static_cast<size_t>(c.address)] = 0x5A;
+        f.mouse().faults.*c.fault = 3;
+        int value = 0;
+        ASSERT_EQ(f.image.ReadByte(c.address, value), 1);
+        EXPECT_EQ(value, 0x5A);
+        EXPECT_EQ(f.pauser.pauses, Pauses(3, 120));
 
-    f.pauser.Clear();
-    f.mouse().faults.wrongAddressReplies = 20;
-    value = -7;
-    EXPECT_EQ(f.image.ReadByte(0x300, value), 0);
-    EXPECT_EQ(value, -7);
-    EXPECT_EQ(f.pauser.pauses, Pauses(20, 120));
+        f.pauser.Clear();
+        f.mouse().faults.*c.fault = 20;
+        value = -7;
+        EXPECT_EQ(f.image.ReadByte(c.address, value), 0);
+        EXPECT_EQ(value, -7);
+        EXPECT_EQ(f.pauser.pauses, Pauses(20, 120));
+    }
 }
 
 struct FailureCase

@@ -1,6 +1,8 @@
 #include "device/HidClient.h"
+#include "../platform/ScriptedHidapi.h"
 #include "device/SimulatedFactory.h"
 #include "messages/RecordingBoxes.h"
+#include "platform/HidapiBackend.h"
 #include "platform/SimulatedHidBus.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,86 @@ TEST(DeviceTable, DiagnosticTextAndMakerIds)
 #ifndef _WIN32
     EXPECT_EQ(f.table.ModifyDeviceRegistry(0), 0);
 #endif
+}
+
+// A table over the real backend, with hidapi's calls scripted.
+struct HidapiTableFixture
+{
+    explicit HidapiTableFixture(int initResult = 0)
+        : backend(MakeScriptedBackend(hidapi, initResult)),
+          table(std::make_unique<CHidClient>(*backend))
+    {
+    }
+    // A mouse as hidapi lists it on hidraw: the mouse node and the node of interface 1.
+    void AddMouse(int n, uint16_t version)
+    {
+        for (int iface : {0, 1}) {
+            ScriptedEntry e;
+            e.path = "/dev/hidraw" + std::to_string(2 * n + iface);
+            e.vendorId = kMakerVendorId;
+            e.productId = 0x0066;
+            e.release = version;
+            e.usagePage = kMouseUsagePage;
+            e.usage = kMouseUsage;
+            e.interfaceNumber = iface;
+            hidapi->entries.push_back(e);
+        }
+    }
+    int BuildSupported()
+    {
+        return table->CreateDeviceTable(kPairs.data(), static_cast<int>(kPairs.size()),
+                                        kLowestVersion, kHighestVersion);
+    }
+
+    CScriptedHidapi* hidapi = nullptr;
+    std::unique_ptr<CHidapiBackend> backend;
+    std::unique_ptr<CHidClient> table;
+};
+
+TEST(DeviceTable, ABuildListsTheBusOnce)
+{
+    HidapiTableFixture f;
+    for (int n = 0; n < 4; ++n)
+        f.AddMouse(n, static_cast<uint16_t>(0x0603 + n));
+    ASSERT_EQ(f.BuildSupported(), 1);
+    EXPECT_EQ(f.table->count, 8); // interface 1's node is a single mouse collection here
+    EXPECT_EQ(f.table->versions[7], 0x0606);
+    EXPECT_EQ(f.hidapi->enumerations, 1);
+    EXPECT_TRUE(f.hidapi->openedPaths.empty()); // identity needs no access to the node
+}
+
+TEST(DeviceTable, AFailedListingIsToldApartFromNoDevices)
+{
+    struct Case
+    {
+        const char* name;
+        int initResult;
+        bool listingFails;
+        int mice;
+        int built;
+        int listingFailed;
+    } const cases[] = {
+        {"mice present", 0, false, 2, 1, 0},
+        {"empty bus", 0, false, 0, 0, 0},
+        {"only unsupported devices", 0, false, -1, 0, 0},
+        {"listing fails", 0, true, 2, 0, 1},
+        {"library unusable", -1, false, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HidapiTableFixture f(c.initResult);
+        for (int n = 0; n < c.mice; ++n)
+            f.AddMouse(n, 0x0603);
+        if (c.mice < 0)
+            f.AddMouse(0, 0x0801);
+        f.hidapi->listingFails = c.listingFails;
+        EXPECT_EQ(f.BuildSupported(), c.built);
+        EXPECT_EQ(f.table->listingFailed, c.listingFailed);
+        // The flag speaks of the last build only.
+        f.hidapi->listingFails = false;
+        f.BuildSupported();
+        EXPECT_EQ(f.table->listingFailed, c.initResult == 0 ? 0 : 1);
+    }
 }
 
 // Records arrival and removal as the table's recipient sees them.

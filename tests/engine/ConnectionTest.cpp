@@ -64,6 +64,22 @@ TEST(Connection, FirstLoadOfEachFamilyEndsInThePostLoadRefresh)
     }
 }
 
+TEST(Connection, OnlySupportedDevicesAreCandidatesForHotPlug)
+{
+    struct Case
+    {
+        uint16_t vendorId, productId;
+        bool candidate;
+    } const cases[] = {
+        {0x3A1D, 0x0066, true},  {0x3A1D, 0x0121, true},  {0x3A1D, 0x0801, true},
+        {0x3A1D, 0x0067, false}, {0x3A1E, 0x0066, false}, {0x046D, 0xC52B, false},
+    };
+    EngineFixture f;
+    for (const Case& c : cases)
+        EXPECT_EQ(f.engine.IsCandidate(c.vendorId, c.productId), c.candidate)
+            << std::hex << c.vendorId << ":" << c.productId;
+}
+
 TEST(Connection, TwoMiceAskWhichOne)
 {
     EngineFixture f;

@@ -1,4 +1,5 @@
 #include "platform/HidapiBackend.h"
+#include "platform/HidapiCalls.h"
 #include "platform/HotplugMonitor.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -145,6 +146,112 @@ TEST(SimulatedBus, StateFileKeepsMemoryAndRefusesDamagedFiles)
     EXPECT_EQ(bus.LoadState(u"/nonexistent/dir/x.state"), 0);
 }
 
+TEST(SimulatedBus, AnIdentityHandleCarriesNoReports)
+{
+    struct Case
+    {
+        OpenMode mode;
+        int expected;
+    } const cases[] = {{OpenMode::Identity, 0}, {OpenMode::Exchange, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CSimulatedHidBus bus;
+        const auto path = bus.Plug(Mouse());
+        const HidHandle h = bus.Open(path, c.mode);
+        ASSERT_NE(h, kNoHandle);
+        HidReport report = {0, 0xDF, 0x10, 0, 0, 0};
+        EXPECT_EQ(bus.SetFeature(h, report), c.expected);
+        EXPECT_EQ(bus.GetFeature(h, report), c.expected);
+        EXPECT_EQ(bus.MouseAt(path)->log.size(), c.expected ? 2u : 0u);
+        HidAttributes attributes;
+        EXPECT_EQ(bus.GetAttributes(h, attributes), 1);
+        EXPECT_EQ(attributes.version, 0x0603);
+        bus.Close(h);
+    }
+}
+
+TEST(SimulatedBus, CollectionsAreListedAsTheRealStacksListThem)
+{
+    struct Listed
+    {
+        std::u16string pathEnd;
+        int interfaceNumber;
+        int collectionIndex;
+        uint16_t page, usage;
+        bool excluded;
+    };
+    struct Case
+    {
+        const char* name;
+        bool windowsPaths;
+        bool descriptorsReadable;
+        std::vector<Listed> expected;
+    } const cases[] = {
+        // Windows: one path per top-level collection, ids in upper case.
+        {"windows",
+         true,
+         true,
+         {{u"&PID_0066&MI_00#7&sim1&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}", 0, 0, 1, 2,
+           false},
+          {u"&PID_0066&MI_01&Col01#7&sim1&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}", 1, 0, 1,
+           6, false},
+          {u"&PID_0066&MI_01&Col02#7&sim1&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}", 1, 0,
+           0x0C, 1, false},
+          {u"&PID_0066&MI_01&Col03#7&sim1&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd}", 1, 0, 1,
+           2, true}}},
+        // hidraw: the nested collections do not count.
+        {"hidraw",
+         false,
+         true,
+         {{u"sim1", 0, 0, 1, 2, false},
+          {u"sim1-if1", 1, 0, 1, 6, false},
+          {u"sim1-if1", 1, 1, 0x0C, 1, false},
+          {u"sim1-if1", 1, 2, 1, 2, true}}},
+        // Without the descriptors every collection with a usage is counted, as hidapi lists them.
+        {"hidraw, descriptors unreadable",
+         false,
+         false,
+         {{u"sim1", 0, 0, 1, 2, false},
+          {u"sim1", 0, 1, 1, 1, false},
+          {u"sim1-if1", 1, 0, 1, 6, false},
+          {u"sim1-if1", 1, 1, 0x0C, 1, false},
+          {u"sim1-if1", 1, 2, 0x0C, 0xE0, true},
+          {u"sim1-if1", 1, 3, 1, 2, false},
+          {u"sim1-if1", 1, 4, 1, 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSimulatedHidBus bus;
+        bus.windowsPaths = c.windowsPaths;
+        bus.descriptorsReadable = c.descriptorsReadable;
+        bus.Plug(Mouse());
+        std::vector<HidInterfaceInfo> listed;
+        ASSERT_EQ(bus.ListInterfaces(InterfaceClass::AnyHid, listed), 1);
+        ASSERT_EQ(listed.size(), c.expected.size());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Listed& e = c.expected[i];
+            const std::u16string& path = listed[i].path;
+            EXPECT_TRUE(path.size() >= e.pathEnd.size() &&
+                        path.compare(path.size() - e.pathEnd.size(), e.pathEnd.size(), e.pathEnd) ==
+                            0)
+                << ToUtf8(path);
+            EXPECT_EQ(listed[i].interfaceNumber, e.interfaceNumber);
+            EXPECT_EQ(listed[i].collectionIndex, e.collectionIndex);
+            EXPECT_EQ(listed[i].usagePage, e.page);
+            EXPECT_EQ(listed[i].usage, e.usage);
+            EXPECT_EQ(IsExcludedCollection(listed[i]), e.excluded);
+            // Every listed path opens to the mouse.
+            const HidHandle h = bus.Open(path, OpenMode::Identity);
+            EXPECT_NE(h, kNoHandle);
+            bus.Close(h);
+        }
+        if (c.windowsPaths) {
+            EXPECT_EQ(ToUtf8(listed[0].path).rfind("\\\\?\\HID#VID_3A1D&PID_0066&MI_00#", 0), 0u);
+        }
+    }
+}
+
 TEST(HidapiBackend, EnumeratesAndFailsToOpenAMissingPath)
 {
     CHidapiBackend backend;
@@ -162,6 +269,19 @@ TEST(HidapiBackend, EnumeratesAndFailsToOpenAMissingPath)
     HidReport report{};
     EXPECT_EQ(backend.SetFeature(12345, report), 0);
     EXPECT_EQ(backend.GetFeature(12345, report), 0);
+}
+
+// This machine's own nodes: none of these has a HID device behind it.
+TEST(HidapiBackend, NodesWithoutAReportDescriptor)
+{
+    for (const char* path : {"/dev/hidraw-vantor-missing", "/dev/null", "/proc/self/status", ""}) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> descriptor = {1, 2, 3};
+        EXPECT_EQ(ReadNodeReportDescriptor(path, descriptor), 0);
+        EXPECT_TRUE(descriptor.empty());
+    }
+    std::vector<uint8_t> descriptor;
+    EXPECT_EQ(ReadNodeReportDescriptor(nullptr, descriptor), 0);
 }
 
 TEST(HotplugMonitor, StartsAndStopsCleanly)
@@ -185,19 +305,35 @@ TEST(HotplugMonitor, StartsAndStopsCleanly)
 
 TEST(Paths, TheThirdCollectionOfInterfaceOneIsLeftOut)
 {
-    HidInterfaceInfo info;
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col03#8&1&0&0002#{x}";
-    EXPECT_TRUE(IsExcludedCollection(info));
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col02#8&1&0&0001#{x}";
-    EXPECT_FALSE(IsExcludedCollection(info));
-    info.path = u"\\\\?\\hid#vid_3a1d&pid_0066&MI_01&COL03#x"; // the test is case-sensitive
-    EXPECT_FALSE(IsExcludedCollection(info));
-    info.path = u"/dev/hidraw3";
-    info.interfaceNumber = 1;
-    info.collectionIndex = 2;
-    EXPECT_TRUE(IsExcludedCollection(info));
-    info.interfaceNumber = 0;
-    EXPECT_FALSE(IsExcludedCollection(info));
+    struct Case
+    {
+        const char16_t* path;
+        int interfaceNumber;
+        int collectionIndex;
+        bool excluded;
+    } const cases[] = {
+        // Windows names the collection in the path, in whatever case the HID stack chose.
+        {u"\\\\?\\hid#vid_3a1d&pid_0066&mi_01&col03#8&1&0&0002#{x}", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&Col03#8&1&0&0002#{x}", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&COL03#x", -1, 0, true},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01&Col02#8&1&0&0001#{x}", -1, 0, false},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_00&Col03#x", -1, 0, false},
+        {u"\\\\?\\HID#VID_3A1D&PID_0066&MI_01#x", -1, 0, false},
+        // On hidraw the node serves every collection of its interface.
+        {u"/dev/hidraw3", 1, 2, true},
+        {u"/dev/hidraw3", 0, 2, false},
+        {u"/dev/hidraw3", 1, 1, false},
+        {u"/dev/hidraw3", 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        HidInterfaceInfo info;
+        info.path = c.path;
+        info.interfaceNumber = c.interfaceNumber;
+        info.collectionIndex = c.collectionIndex;
+        EXPECT_EQ(IsExcludedCollection(info), c.excluded)
+            << ToUtf8(info.path) << " interface " << c.interfaceNumber << " collection "
+            << c.collectionIndex;
+    }
 }
 
 } // namespace

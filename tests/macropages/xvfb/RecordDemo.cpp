@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("MacroDemo"));
-    window.resize(kStringPageWidth + 8, kStringPageHeight + 8);
+    window.resize(kStringPageWithTimelineWidth + 8, kStringPageHeight + 8);
     CStringEditors editors(&window, engine, view);
     editors.Move(4, 4);
     TransferState& t = engine.transfer;
