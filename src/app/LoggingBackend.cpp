@@ -2,11 +2,18 @@
 
 namespace vantor {
 
-CLoggingHidBackend::CLoggingHidBackend(CHidBackend& inner_, const QString& file)
-    : inner(&inner_), log(file)
+CLoggingHidBackend::CLoggingHidBackend(CHidBackend& inner_, const QString& file) : inner(&inner_)
 {
-    if (!file.isEmpty())
-        log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    OpenLog(file);
+}
+
+int CLoggingHidBackend::OpenLog(const QString& file)
+{
+    if (file.isEmpty())
+        return 0;
+    log.close();
+    log.setFileName(file);
+    return log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) ? 1 : 0;
 }
 
 QByteArray CLoggingHidBackend::LogLine(const char* direction, const HidReport& report, bool ok)

@@ -12,7 +12,9 @@ namespace vantor {
 class CLoggingHidBackend : public CHidBackend
 {
 public:
-    CLoggingHidBackend(CHidBackend& inner, const QString& file);
+    CLoggingHidBackend(CHidBackend& inner, const QString& file = {});
+    // Starts appending to `file` (nothing for an empty name); 1 when the file is open.
+    int OpenLog(const QString& file);
     bool IsLogging() const { return log.isOpen(); }
 
     int IsAvailable() const override { return inner->IsAvailable(); }

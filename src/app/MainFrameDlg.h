@@ -36,6 +36,11 @@ inline constexpr int CtlRedo = 1991;
 // The name of the single-instance lock.
 inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
 
+// The folder of the single-instance lock: the user's own runtime folder, so that one user's
+// instance, or a lock file anybody else made, never blocks another user. The user's own
+// configuration folder when the system has no usable runtime folder.
+QString InstanceLockFolder();
+
 // One message box the window was asked to show.
 struct BoxRequest
 {

@@ -11,7 +11,8 @@ CVantorApp::CVantorApp(CHidBackend& backend_, CPauser& pauser_, uint16_t vendorI
 }
 
 int CVantorApp::Run(const std::function<void(CMainFrameDlg&)>& configure,
-                    const std::function<void(CMainFrameDlg&)>& started)
+                    const std::function<void(CMainFrameDlg&)>& started,
+                    const std::function<void(CMainFrameDlg&)>& prepare)
 {
     CMainFrameDlg window(*backend, *pauser, vendorId, lockFolder);
     mainWindow = &window;
@@ -23,6 +24,8 @@ int CVantorApp::Run(const std::function<void(CMainFrameDlg&)>& configure,
         mainWindow = nullptr;
         return 1;
     }
+    if (prepare)
+        prepare(window);
     window.Initialise();
     if (!window.closed) {
         window.show();

@@ -19,10 +19,12 @@ public:
     CVantorApp(CHidBackend& backend, CPauser& pauser, uint16_t vendorId, QString lockFolder = {});
 
     // Runs the program. `configure` sees the window right after it is built, before anything is
-    // shown; `started` right after it is initialised and shown. 0 when the window ran, 1 when
-    // another instance holds the lock.
+    // shown; `prepare` only when no other instance holds the lock, before the window is
+    // initialised; `started` right after it is initialised and shown. 0 when the window ran, 1
+    // when another instance holds the lock.
     int Run(const std::function<void(CMainFrameDlg&)>& configure = {},
-            const std::function<void(CMainFrameDlg&)>& started = {});
+            const std::function<void(CMainFrameDlg&)>& started = {},
+            const std::function<void(CMainFrameDlg&)>& prepare = {});
 
     CMainFrameDlg* mainWindow = nullptr;
 

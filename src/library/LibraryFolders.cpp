@@ -109,8 +109,25 @@ int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringVi
     return settings.status() == QSettings::NoError ? 1 : 0;
 }
 
+namespace {
+
+QString ComparableFolder(QString path, FolderRules rules)
+{
+    if (rules == FolderRules::Windows)
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    path = QDir::cleanPath(path);
+    return rules == FolderRules::Windows ? path.toCaseFolded() : path;
+}
+
+} // namespace
+
+bool SameFolder(const QString& a, const QString& b, FolderRules rules)
+{
+    return ComparableFolder(a, rules) == ComparableFolder(b, rules);
+}
+
 int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMode,
-                        const QString& chosen)
+                        const QString& picked, FolderRules rules)
 {
     QString* target = nullptr;
     QStringView valueName;
@@ -130,7 +147,10 @@ int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMo
     default:
         return 0;
     }
-    if (chosen.isEmpty() || chosen == *target)
+    QString chosen = picked;
+    if (rules == FolderRules::Windows)
+        chosen.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (chosen.isEmpty() || SameFolder(chosen, *target, rules))
         return 0;
     *target = chosen;
     SaveLibraryFolderSetting(settings, chosen, valueName);

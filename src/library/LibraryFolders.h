@@ -61,12 +61,30 @@ void FindLibraryFolders(LibraryFolders& folders, QSettings& settings, LibraryHom
 // Stores `path` under the value `name`; 1 when the store reached the settings.
 int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringView name);
 
+// How the file system spells folders: Windows takes "/" and "\" alike and ignores case.
+enum class FolderRules
+{
+    Posix,
+    Windows,
+};
+
+#ifdef Q_OS_WIN
+inline constexpr FolderRules kHostFolderRules = FolderRules::Windows;
+#else
+inline constexpr FolderRules kHostFolderRules = FolderRules::Posix;
+#endif
+
+// Whether two spellings name the same folder: repeated separators, a trailing separator and "."
+// or ".." steps do not count; under the Windows rules neither do the kind of separator and case.
+bool SameFolder(const QString& a, const QString& b, FolderRules rules = kHostFolderRules);
+
 // The folder picker's answer for the library the browser shows (`editMode` 0 profiles, 1 macros,
 // 2 scripts): a new folder replaces the one in use and is stored in the settings (a failed store
 // is ignored). 1 when the folder changed and the view has to be scanned again; 0 for a cancelled
-// picker (empty path), the folder already in use, or an unknown mode.
+// picker (empty path), the folder already in use however it is spelled, or an unknown mode. Under
+// the Windows rules the folder is kept and stored with backslashes, as the default folders are.
 int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMode,
-                        const QString& chosen);
+                        const QString& chosen, FolderRules rules = kHostFolderRules);
 
 // The check every scan makes before listing a library folder: 1 when `folder` can be listed,
 // otherwise message 34 with the folder appended and 0. Scans list by absolute path, so the

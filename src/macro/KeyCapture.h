@@ -99,6 +99,8 @@ public:
     void ClearField(int profile, int row, int alsoImage);
     // A connection starts every field untouched.
     void ClearTouched();
+    // The keyboard went elsewhere: a key released there must not read as held on its next press.
+    void ForgetLastKey() { lastKey = 0; }
 
     const KeyComboField& Field(int profile, int row) const;
     int ActiveProfile() const { return activeProfile; }

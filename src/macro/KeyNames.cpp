@@ -91,14 +91,15 @@ struct ModifierSides
 {
     int generic;
     int leftKey;
+    int rightKey;
     int leftCode;
     int rightCode;
 };
 
 constexpr std::array<ModifierSides, 3> kModifierSides = {{
-    {VkShift, VkLeftShift, 0x71, 0x75},
-    {VkControl, VkLeftControl, 0x70, 0x74},
-    {VkMenu, VkLeftMenu, 0x72, 0x76},
+    {VkShift, VkLeftShift, VkRightShift, 0x71, 0x75},
+    {VkControl, VkLeftControl, VkRightControl, 0x70, 0x74},
+    {VkMenu, VkLeftMenu, VkRightMenu, 0x72, 0x76},
 }};
 
 int FindRow(const auto& table, int key)
@@ -135,11 +136,39 @@ int CKeyStateTracker::IsKeyDown(int virtualKey) const
     return down[static_cast<size_t>(virtualKey)];
 }
 
+int CKeyStateTracker::EventSide(int genericKey) const
+{
+    for (const ModifierSides& sides : kModifierSides)
+        if (genericKey == sides.generic &&
+            (eventKey == sides.leftKey || eventKey == sides.rightKey))
+            return eventKey;
+    return 0;
+}
+
+void CKeyStateTracker::Clear()
+{
+    down.fill(0);
+    eventKey = 0;
+}
+
+namespace {
+
+// Whether a generic modifier event is the left-hand key: its own side when it names one, else
+// the key state of the left-hand key.
+bool IsLeftHand(const ModifierSides& sides, const CKeyStateSource& keys)
+{
+    if (const int side = keys.EventSide(sides.generic))
+        return side == sides.leftKey;
+    return keys.IsKeyDown(sides.leftKey) != 0;
+}
+
+} // namespace
+
 int ResolveLeftHand(int virtualKey, const CKeyStateSource& keys)
 {
     for (const ModifierSides& sides : kModifierSides)
         if (virtualKey == sides.generic)
-            return keys.IsKeyDown(sides.leftKey) ? sides.leftKey : virtualKey;
+            return IsLeftHand(sides, keys) ? sides.leftKey : virtualKey;
     return virtualKey;
 }
 
@@ -158,14 +187,17 @@ int CRecordingKeyMap::KeyCode(int virtualKey, int release, const CKeyStateSource
         if (virtualKey != sides.generic)
             continue;
         if (release) {
-            if (leftHeld[i]) {
+            // A release that names its side reports that side; otherwise the side its press
+            // was reported on.
+            const int side = keys.EventSide(sides.generic);
+            if (side ? side == sides.leftKey : leftHeld[i] != 0) {
                 leftHeld[i] = 0;
                 return sides.leftCode;
             }
             rightHeld[i] = 0;
             return sides.rightCode;
         }
-        if (keys.IsKeyDown(sides.leftKey)) {
+        if (IsLeftHand(sides, keys)) {
             leftHeld[i] = 1;
             return sides.leftCode;
         }
@@ -173,6 +205,12 @@ int CRecordingKeyMap::KeyCode(int virtualKey, int release, const CKeyStateSource
         return sides.rightCode;
     }
     return KeyCodeFromVirtualKey(virtualKey);
+}
+
+void CRecordingKeyMap::Forget()
+{
+    leftHeld.fill(0);
+    rightHeld.fill(0);
 }
 
 std::u16string_view BracketedKeyName(int keyCode)
@@ -213,6 +251,20 @@ CharUsage CharToUsage(char16_t c)
             return {row.usage, kShiftUsage};
     }
     return {0, 0};
+}
+
+char16_t UsageToChar(int usage, int shifted)
+{
+    if (usage == 0x28)
+        return u'\r';
+    if (usage == 0x2C)
+        return u' ';
+    if (usage >= 0x04 && usage <= 0x1D)
+        return static_cast<char16_t>((shifted ? u'A' : u'a') + (usage - 0x04));
+    for (const CharRow& row : kCharTable)
+        if (row.usage == usage)
+            return shifted ? row.shifted : row.plain;
+    return 0;
 }
 
 } // namespace vantor

@@ -79,6 +79,14 @@ class CKeyStateSource
 public:
     virtual ~CKeyStateSource() = default;
     virtual int IsKeyDown(int virtualKey) const = 0;
+    // The sided virtual key (left or right Shift, Ctrl, Alt) of the key event being handled when
+    // it is the generic modifier `genericKey` and the event names its own side; 0 otherwise. The
+    // event's own side outranks the key state, which a key released elsewhere leaves behind.
+    virtual int EventSide(int genericKey) const
+    {
+        (void)genericKey;
+        return 0;
+    }
 };
 
 // The key state as the key events that passed through it left it, for platforms whose key events
@@ -89,9 +97,15 @@ public:
     void KeyDown(int virtualKey);
     void KeyUp(int virtualKey);
     int IsKeyDown(int virtualKey) const override;
+    // The key of the event being handled, sided when the platform names the side.
+    void SetEventKey(int virtualKey) { eventKey = virtualKey; }
+    int EventSide(int genericKey) const override;
+    // Every key up: keys released while another window had the keyboard never reported it.
+    void Clear();
 
 private:
     std::array<uint8_t, 256> down{};
+    int eventKey = 0;
 };
 
 // A generic Shift, Ctrl or Alt becomes its left-hand virtual key when the left key is down; every
@@ -108,6 +122,8 @@ class CRecordingKeyMap
 {
 public:
     int KeyCode(int virtualKey, int release, const CKeyStateSource& keys);
+    // Forgets which side each modifier was pressed on.
+    void Forget();
 
 private:
     // Per modifier (shift, control, menu): the side reported as pressed, left and right.
@@ -132,5 +148,9 @@ struct CharUsage
 };
 
 CharUsage CharToUsage(char16_t c);
+
+// The character a key usage types on a US keyboard, with Shift or without; 0 for a usage that
+// types none. The inverse of CharToUsage.
+char16_t UsageToChar(int usage, int shifted);
 
 } // namespace vantor

@@ -94,6 +94,12 @@ int CRecorder::HeldAtCurrent(int keyCode) const
     return 0;
 }
 
+void CRecorder::ForgetHeldKeys()
+{
+    lastPressed = 0;
+    keyMap.Forget();
+}
+
 int CRecorder::OnRecordedKey(int virtualKey, int release)
 {
     if (!release) {

@@ -41,6 +41,9 @@ public:
     int OnRecordedKey(int virtualKey, int release);
     // A button or wheel opcode of the recording surface; 1 when a row was added.
     int OnRecordedButton(int opcode);
+    // The keyboard went elsewhere: keys released there are not held any more, neither for the
+    // repeat filter nor for the side a modifier's release reports.
+    void ForgetHeldKeys();
 
 private:
     void RecordDelay();

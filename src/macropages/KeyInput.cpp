@@ -12,88 +12,13 @@
 
 namespace vantor {
 
-namespace {
-
-// The keys of a US keyboard by the names Qt gives them; keypad keys are told apart by the keypad
-// flag of the event. Shift, Ctrl and Alt give their generic keys: such an event names no side.
-// clang-format off
-constexpr std::array<QtKeyRow, 58> kQtKeyTable = {{
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
-    {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},
-    {Qt::Key_Shift, 0x10}, {Qt::Key_Control, 0x11}, {Qt::Key_Alt, 0x12},
-    {Qt::Key_Pause, 0x13}, {Qt::Key_CapsLock, 0x14}, {Qt::Key_Escape, 0x1B},
-    {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22},
-    {Qt::Key_End, 0x23}, {Qt::Key_Home, 0x24},
-    {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26}, {Qt::Key_Right, 0x27}, {Qt::Key_Down, 0x28},
-    {Qt::Key_Print, 0x2C}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
-    {Qt::Key_Meta, 0x5B}, {Qt::Key_Super_L, 0x5B}, {Qt::Key_Super_R, 0x5C}, {Qt::Key_Menu, 0x5D},
-    {Qt::Key_F1, 0x70}, {Qt::Key_F2, 0x71}, {Qt::Key_F3, 0x72}, {Qt::Key_F4, 0x73},
-    {Qt::Key_F5, 0x74}, {Qt::Key_F6, 0x75}, {Qt::Key_F7, 0x76}, {Qt::Key_F8, 0x77},
-    {Qt::Key_F9, 0x78}, {Qt::Key_F10, 0x79}, {Qt::Key_F11, 0x7A}, {Qt::Key_F12, 0x7B},
-    {Qt::Key_NumLock, 0x90}, {Qt::Key_ScrollLock, 0x91},
-    {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Equal, 0xBB}, {Qt::Key_Comma, 0xBC},
-    {Qt::Key_Minus, 0xBD}, {Qt::Key_Period, 0xBE}, {Qt::Key_Slash, 0xBF},
-    {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC},
-    {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
-    {Qt::Key_Plus, 0xBB}, {Qt::Key_Underscore, 0xBD}, {Qt::Key_Colon, 0xBA},
-    {Qt::Key_Less, 0xBC}, {Qt::Key_Greater, 0xBE}, {Qt::Key_Question, 0xBF},
-}};
-
-// Keypad keys as Qt names them with the keypad flag.
-constexpr std::array<QtKeyRow, 16> kQtKeypadTable = {{
-    {Qt::Key_0, 0x60}, {Qt::Key_1, 0x61}, {Qt::Key_2, 0x62}, {Qt::Key_3, 0x63},
-    {Qt::Key_4, 0x64}, {Qt::Key_5, 0x65}, {Qt::Key_6, 0x66}, {Qt::Key_7, 0x67},
-    {Qt::Key_8, 0x68}, {Qt::Key_9, 0x69}, {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0x6B},
-    {Qt::Key_Minus, 0x6D}, {Qt::Key_Period, 0x6E}, {Qt::Key_Slash, 0x6F}, {Qt::Key_Enter, 0x0D},
-}};
-// clang-format on
-
-int FromTable(const auto& table, int key)
-{
-    for (const QtKeyRow& row : table)
-        if (row.qtKey == key)
-            return row.virtualKey;
-    return 0;
-}
-
-int VirtualKeyOfQtKey(const QKeyEvent& event)
-{
-    const int key = event.key();
-    if (event.modifiers() & Qt::KeypadModifier) {
-        if (const int vk = FromTable(kQtKeypadTable, key))
-            return vk;
-    }
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key; // the virtual keys of letters and digits are their upper-case characters
-    return FromTable(kQtKeyTable, key);
-}
-
-} // namespace
-
-int SidedVirtualKey(const QKeyEvent& event)
-{
-#if defined(Q_OS_LINUX)
-    if (event.nativeScanCode() != 0)
-        if (const int vk = VirtualKeyFromXkbKeycode(static_cast<int>(event.nativeScanCode())))
-            return vk;
-#elif defined(Q_OS_WIN)
-    if (event.nativeVirtualKey() != 0) {
-        const int vk = static_cast<int>(event.nativeVirtualKey());
-        // The scan code names the side of Shift; Ctrl and Alt are told apart by the key state.
-        if (vk == VkShift)
-            return event.nativeScanCode() == 0x36 ? VkRightShift : VkLeftShift;
-        return vk;
-    }
-#endif
-    return VirtualKeyOfQtKey(event);
-}
-
 int CKeyEventTranslator::Press(const QKeyEvent& event)
 {
     const int vk = SidedVirtualKey(event);
     if (vk == 0)
         return 0;
     state.KeyDown(vk);
+    state.SetEventKey(vk); // a sided modifier names its own side
     if (vk == VkSnapshot)
         return 0; // print screen is captured on its release
     return GenericVirtualKey(vk);
@@ -108,6 +33,7 @@ int CKeyEventTranslator::Release(const QKeyEvent& event)
     if (vk == 0)
         return 0;
     state.KeyUp(vk);
+    state.SetEventKey(vk);
     return GenericVirtualKey(vk);
 }
 
@@ -146,6 +72,11 @@ bool CCaptureWindow::event(QEvent* e)
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
+    if (e->type() == QEvent::FocusOut || e->type() == QEvent::WindowDeactivate) {
+        ProgramKeyTranslator().ForgetHeldKeys();
+        if (onKeyboardLost)
+            onKeyboardLost();
+    }
     return QWidget::event(e);
 }
 
@@ -181,6 +112,7 @@ CKeyComboInput::CKeyComboInput(QWidget* parent, int control, CKeyInWnd& keys_, i
     : CCaptureWindow(parent, control, "KX41-Input-Dialog"), keys(&keys_), profile(profile_),
       row(row_)
 {
+    onKeyboardLost = [this] { keys->ForgetLastKey(); };
 }
 
 void CKeyComboInput::paintEvent(QPaintEvent*)
@@ -336,11 +268,27 @@ void CRecordingSurface::mouseReleaseEvent(QMouseEvent* e)
     e->accept();
 }
 
+int WheelOpcode(const QWheelEvent& event)
+{
+    // Qt turns a vertical wheel into a horizontal one while Alt (on some systems Shift) is held;
+    // the turn of the wheel is what counts. A wheel tilted sideways records nothing.
+    const QPoint angle = event.angleDelta();
+    int delta = angle.y();
+    if (delta == 0 && (event.modifiers() & (Qt::AltModifier | Qt::ShiftModifier)))
+        delta = angle.x();
+    // Natural scrolling reports the opposite of the way the wheel turned.
+    if (event.inverted())
+        delta = -delta;
+    if (delta == 0)
+        return 0;
+    return delta > 0 ? OpWheelUp : OpWheelDown;
+}
+
 void CRecordingSurface::wheelEvent(QWheelEvent* e)
 {
-    const int delta = e->angleDelta().y();
-    if (delta != 0 && onButton)
-        onButton(delta > 0 ? OpWheelUp : OpWheelDown);
+    const int opcode = WheelOpcode(*e);
+    if (opcode != 0 && onButton)
+        onButton(opcode);
     e->accept();
 }
 

@@ -2,26 +2,16 @@
 
 #include "macro/KeyCapture.h"
 #include "macro/KeyNames.h"
+#include "pages/KeyEvents.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QKeyEvent;
+class QWheelEvent;
 
 namespace vantor {
-
-// One key of a US keyboard as Qt names it, for key events that carry no scan code.
-struct QtKeyRow
-{
-    int qtKey;
-    int virtualKey;
-};
-
-// The sided virtual key of a key event: on Linux from the physical key (the scan code the event
-// carries), so that capture does not depend on the user's layout; from the key Qt reports when
-// the event has no scan code. 0 for a key without one.
-int SidedVirtualKey(const QKeyEvent& event);
 
 // What the capture windows see of the keyboard: key events become the virtual keys of key
 // messages (generic Shift, Ctrl and Alt), while the key state keeps the side of every modifier,
@@ -34,6 +24,9 @@ public:
     int Press(const QKeyEvent& event);
     int Release(const QKeyEvent& event);
     const CKeyStateSource& KeyState() const { return state; }
+    // The keyboard went to another window or application: what it releases there is never
+    // seen, so nothing counts as held any more.
+    void ForgetHeldKeys() { state.Clear(); }
 
 private:
     CKeyStateTracker state;
@@ -49,6 +42,10 @@ class CCaptureWindow : public QWidget
     Q_OBJECT
 public:
     CCaptureWindow(QWidget* parent, int control, const char* windowClass);
+
+    // Called when the window loses the keyboard (focus moved, window or application
+    // deactivated), after the program's key state has forgotten every held key.
+    std::function<void()> onKeyboardLost;
 
 protected:
     bool event(QEvent* event) override;
@@ -120,5 +117,9 @@ private:
 
 // The opcode a mouse button records, 0 for a button the recorder does not know.
 int ButtonOpcode(Qt::MouseButton button, int release);
+
+// The wheel step a wheel event records, by the way the wheel physically turned: 0xFE away from
+// the user, 0x7E towards; 0 for none.
+int WheelOpcode(const QWheelEvent& event);
 
 } // namespace vantor

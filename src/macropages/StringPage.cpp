@@ -77,6 +77,7 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
         recorder.OnRecordedKey(vk, release);
         AfterRecordedEvent();
     };
+    surface->onKeyboardLost = [this] { recorder.ForgetHeldKeys(); };
     surface->onButton = [this](int opcode) {
         if (engine->jobRunning)
             return;

@@ -5,6 +5,7 @@
 #include "macro/NumberText.h"
 #include "model/FunctionCodec.h"
 #include "pages/ControlKit.h"
+#include "pages/KeyEvents.h"
 #include "pages/Pictures.h"
 
 #include <QComboBox>
@@ -237,8 +238,11 @@ void CButtonPages::BuildRow(QWidget* parent, int profile, int button,
     row.consumer = combo(kConsumerSelectorBase[pi] + button, 124);
     row.hidCode = edit(kHidCodeFieldBase[pi] + button, 64);
     row.mouseButton = combo(kMouseButtonSelectorBase[pi] + button, 94);
-    row.key = edit(kKeyFieldBase[pi] + button, 26);
-    row.key->setMaxLength(1);
+    // The key is taken from the physical key, as a US keyboard types it.
+    row.key = new CUsKeyCharEdit(parent);
+    SetControlNumber(row.key, kKeyFieldBase[pi] + button);
+    row.key->resize(26, 22);
+    row.key->setFont(pageFont);
     row.key->setAlignment(Qt::AlignCenter);
     row.shots = edit(kShotsFieldBase[pi] + button, 34);
     row.speed = edit(kSpeedFieldBase[pi] + button, 40);

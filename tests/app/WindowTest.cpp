@@ -10,6 +10,7 @@
 #include "pages/Pictures.h"
 #include <QListWidget>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLockFile>
@@ -398,6 +399,53 @@ TEST_F(WindowTest, CaptionsOfParameterRowsOverlapNoControl)
     }
     Choose(3, kKeyboard);
     EXPECT_TRUE(window->buttonPages->PlacedCaptions(p, 3).empty());
+}
+
+// The key field takes the physical key as a US keyboard names it: the mouse then types the key the
+// user pressed, whatever the user's layout calls it.
+TEST_F(WindowTest, KeepshotKeyboardKeyIsThePhysicalKey)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    Choose(4, kKeepshotKeyboard);
+    struct Case
+    {
+        const char* what;
+        int xkbCode; // X11 key code: evdev scan code + 8
+        Qt::Key key;
+        const char16_t* typed; // what the user's layout types
+        Qt::KeyboardModifiers modifiers;
+        int usage; // stored; -1: the field ignores the key
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {"French A, where US has Q", 24, Qt::Key_A, u"a", Qt::NoModifier, 0x14, u"q"},
+        {"French Q, where US has A", 38, Qt::Key_Q, u"q", Qt::NoModifier, 0x04, u"a"},
+        {"German Z, where US has Y", 29, Qt::Key_Z, u"z", Qt::NoModifier, 0x1C, u"y"},
+        {"German sharp s, where US has -", 20, Qt::Key_ssharp, u"\u00df", Qt::NoModifier, 0x2D,
+         u"-"},
+        {"French &, where US has 1", 10, Qt::Key_Ampersand, u"&", Qt::NoModifier, 0x1E, u"1"},
+        {"German Shift+2, where US has @", 11, Qt::Key_QuoteDbl, u"\"", Qt::ShiftModifier, 0x1F,
+         u"@"},
+        {"the 102nd key, which US lacks", 94, Qt::Key_Less, u"<", Qt::NoModifier, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Type(Row(4).key, QStringLiteral("m"));
+        ASSERT_EQ(Value(Param(4, 0)), 0x10);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, static_cast<quint32>(c.xkbCode), 0, 0,
+                        QString::fromUtf16(c.typed));
+        QApplication::sendEvent(Row(4).key, &press);
+        EXPECT_EQ(Value(Param(4, 0)), c.usage < 0 ? 0x10 : c.usage);
+        EXPECT_EQ(Row(4).key->text(), c.shown ? QString::fromUtf16(c.shown) : QStringLiteral("m"));
+    }
+    // Editing keys still edit.
+    QTest::keyClick(Row(4).key, Qt::Key_Backspace);
+    EXPECT_TRUE(Row(4).key->text().isEmpty());
+    QKeyEvent frenchA(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 24, 0, 0, QStringLiteral("a"));
+    QApplication::sendEvent(Row(4).key, &frenchA);
+    Apply();
+    EXPECT_EQ(Mouse(path).ByteAt(Param(4, 0)), 0x14);
 }
 
 // The shots and wheel speed fields keep 1..255; a negative number is taken like 0. Typing key by

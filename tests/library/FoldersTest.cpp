@@ -136,6 +136,66 @@ TEST_F(Folders, ChoosingAFolder)
     EXPECT_EQ(folders.homePath, before.homePath);
 }
 
+TEST(FolderSpelling, SameFolderUnderEachSystemsRules)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool posix;
+        bool windows;
+    } cases[] = {
+        {"/home/ann/macros", "/home/ann/macros", true, true},
+        {"/home/ann/macros/", "/home/ann/macros", true, true},
+        {"/home/ann//macros", "/home/ann/macros", true, true},
+        {"/home/ann/Macros", "/home/ann/macros", false, true},
+        {"/home/ann/macros", "/home/ann/macros2", false, false},
+        {R"(C:\Users\Ann\My Documents\Vantor\Library\Macros)",
+         "C:/Users/Ann/My Documents/Vantor/Library/Macros", false, true},
+        {R"(C:\Users\Ann\My Documents\Vantor\Library\Macros)",
+         "c:/users/ANN/my documents/vantor/library/macros/", false, true},
+        {R"(C:\Users\Ann\Macros)", R"(C:\Users\Ann\Scripts)", false, false},
+        {R"(C:\)", "C:/", false, true},
+        {"", "", true, true},
+    };
+    for (const auto& c : cases) {
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        EXPECT_EQ(SameFolder(a, b, FolderRules::Posix), c.posix) << c.a << " | " << c.b;
+        EXPECT_EQ(SameFolder(a, b, FolderRules::Windows), c.windows) << c.a << " | " << c.b;
+        EXPECT_EQ(SameFolder(b, a, FolderRules::Windows), c.windows) << c.b << " | " << c.a;
+    }
+}
+
+// The Windows folder picker answers with "/" and the user's own spelling of case; the folders in
+// use were built with backslashes.
+TEST_F(Folders, OnWindowsTheFolderInUseIsKnownHoweverItIsSpelled)
+{
+    folders.macroLibPath = QStringLiteral(R"(C:\Users\Ann\My Documents\Vantor\Library\Macros)");
+    for (const char* picked : {"C:/Users/Ann/My Documents/Vantor/Library/Macros",
+                               "c:/users/ann/My Documents/Vantor/Library/Macros/",
+                               R"(C:\Users\Ann\My Documents\Vantor\Library\Macros)"}) {
+        EXPECT_EQ(ChangeLibraryFolder(folders, settings, 1, QString::fromUtf8(picked),
+                                      FolderRules::Windows),
+                  0)
+            << picked;
+    }
+    settings.sync();
+    EXPECT_TRUE(settings.allKeys().isEmpty()) << "nothing rewritten";
+
+    EXPECT_EQ(ChangeLibraryFolder(folders, settings, 1, QStringLiteral("D:/Games/Macros"),
+                                  FolderRules::Windows),
+              1);
+    EXPECT_EQ(folders.macroLibPath, QStringLiteral(R"(D:\Games\Macros)"));
+    settings.sync();
+    EXPECT_EQ(settings.value("Macro Lib Path").toString(), QStringLiteral(R"(D:\Games\Macros)"));
+    // Case is a different folder where the system says so.
+    folders.scriptLibPath = QStringLiteral("/home/ann/Scripts");
+    EXPECT_EQ(ChangeLibraryFolder(folders, settings, 2, QStringLiteral("/home/ann/scripts"),
+                                  FolderRules::Posix),
+              1);
+}
+
 TEST_F(Folders, UnwritableSettingsKeepTheFolderForThisRun)
 {
     // The settings file would have to live below a plain file: it can never be written.

@@ -3,6 +3,7 @@
 #include "macro/KeyCapture.h"
 #include "macro/KeyNames.h"
 #include "macro/LinuxKeys.h"
+#include "macro/WindowsKeys.h"
 #include "model/AddressMap.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -108,6 +109,124 @@ TEST(KeyNames, NamesAndConversions)
         EXPECT_EQ(CharToUsage(c.c).usage, c.usage) << static_cast<int>(c.c);
         EXPECT_EQ(CharToUsage(c.c).shift, c.shift) << static_cast<int>(c.c);
     }
+}
+
+// A key state that a key released elsewhere left behind, and the side the event names itself.
+struct StaleKeys : CKeyStateSource
+{
+    int IsKeyDown(int virtualKey) const override { return virtualKey == heldLeft; }
+    int EventSide(int genericKey) const override
+    {
+        return GenericVirtualKey(eventKey) == genericKey && eventKey != genericKey ? eventKey : 0;
+    }
+    int heldLeft = 0;
+    int eventKey = 0;
+};
+
+TEST(KeySides, TheEventsOwnSideOutranksTheKeyState)
+{
+    const struct
+    {
+        const char* what;
+        int heldLeft;
+        int eventKey;
+        int code;
+    } cases[] = {
+        {"right Alt while the left one reads held", VkLeftMenu, VkRightMenu, 0x76},
+        {"right Ctrl while the left one reads held", VkLeftControl, VkRightControl, 0x74},
+        {"left Shift while nothing reads held", 0, VkLeftShift, 0x71},
+        {"no side named: the key state decides", VkLeftShift, VkShift, 0x71},
+        {"no side named, nothing held: right", 0, VkShift, 0x75},
+    };
+    for (const auto& c : cases) {
+        StaleKeys keys;
+        keys.heldLeft = c.heldLeft;
+        keys.eventKey = c.eventKey;
+        const int generic = GenericVirtualKey(c.eventKey);
+        EXPECT_EQ(KeyCodeFromVirtualKey(generic, keys), c.code) << c.what;
+        CRecordingKeyMap map;
+        EXPECT_EQ(map.KeyCode(generic, 0, keys), c.code) << c.what;
+        EXPECT_EQ(map.KeyCode(generic, 1, keys), c.code) << c.what; // the release's side
+    }
+}
+
+TEST(KeySides, ARecordedReleaseReportsItsOwnSideOrThePressedOne)
+{
+    StaleKeys keys;
+    CRecordingKeyMap map;
+    keys.eventKey = VkLeftMenu;
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x72); // left Alt down on the surface ...
+    keys.eventKey = VkRightMenu;                   // ... released elsewhere; right Alt
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x76);
+    EXPECT_EQ(map.KeyCode(VkMenu, 1, keys), 0x76) << "not the left side still marked held";
+
+    // Without sides, a forgotten press no longer decides the side of the next release.
+    keys.eventKey = VkMenu;
+    keys.heldLeft = VkLeftMenu;
+    EXPECT_EQ(map.KeyCode(VkMenu, 0, keys), 0x72);
+    map.Forget();
+    keys.heldLeft = 0;
+    EXPECT_EQ(map.KeyCode(VkMenu, 1, keys), 0x76);
+
+    CKeyStateTracker tracker;
+    tracker.KeyDown(VkLeftMenu);
+    tracker.SetEventKey(VkLeftMenu);
+    EXPECT_EQ(tracker.EventSide(VkMenu), VkLeftMenu);
+    EXPECT_EQ(tracker.EventSide(VkShift), 0);
+    tracker.Clear();
+    EXPECT_EQ(tracker.IsKeyDown(VkLeftMenu), 0);
+    EXPECT_EQ(tracker.EventSide(VkMenu), 0);
+}
+
+// The characters a US keyboard types: every character CharToUsage knows comes back from its usage.
+TEST(KeyNames, UsageToCharIsTheInverseOfCharToUsage)
+{
+    for (char16_t c = 1; c < 0x80; ++c) {
+        const CharUsage u = CharToUsage(c);
+        if (u.usage == 0)
+            continue;
+        EXPECT_EQ(UsageToChar(u.usage, u.shift != 0), c) << static_cast<int>(c);
+    }
+    const struct
+    {
+        int usage;
+        int shifted;
+        char16_t c;
+    } cases[] = {{0x14, 0, u'q'}, {0x14, 1, u'Q'}, {0x1F, 1, u'@'}, {0x2D, 0, u'-'},
+                 {0x59, 0, 0},    {0x3A, 0, 0},    {0x00, 0, 0},    {0x65, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UsageToChar(c.usage, c.shifted), c.c) << c.usage;
+}
+
+// Windows key messages: virtual key of the user's layout, set-1 scan code with the extended bit.
+TEST(WindowsKeys, SidesAndLayoutKeysComeFromTheScanCode)
+{
+    const struct
+    {
+        const char* what;
+        int virtualKey;
+        int scanCode;
+        int sided;
+    } cases[] = {
+        {"left Shift", 0x10, 0x2A, VkLeftShift},
+        {"right Shift", 0x10, 0x36, VkRightShift},
+        {"left Ctrl", 0x11, 0x1D, VkLeftControl},
+        {"right Ctrl", 0x11, 0x11D, VkRightControl},
+        {"left Alt", 0x12, 0x38, VkLeftMenu},
+        {"right Alt", 0x12, 0x138, VkRightMenu},
+        {"French A key gives US Q", 0x41, 0x10, 0x51},
+        {"French Q key gives US A", 0x51, 0x1E, 0x41},
+        {"German Z key gives US Y", 0x5A, 0x15, 0x59},
+        {"German sharp s key gives US minus", 0xDB, 0x0C, 0xBD},
+        {"French ampersand key gives US 1", 0x31, 0x02, 0x31},
+        {"the 102nd key", 0xE2, 0x56, 0xE2},
+        {"keypad 1 keeps its key", 0x61, 0x4F, 0x61},
+        {"extended Home keeps its key", 0x24, 0x147, 0x24},
+        {"F5 keeps its key", 0x74, 0x3F, 0x74},
+        {"a letter without a scan code keeps its key", 0x41, 0, 0x41},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SidedVirtualKeyFromWindowsKey(c.virtualKey, c.scanCode), c.sided) << c.what;
 }
 
 // The Linux table against the kernel's own key names.

@@ -99,6 +99,26 @@ TEST_F(ComboFixture, ThePhysicalKeyCountsWhateverTheLayoutCallsIt)
     EXPECT_EQ(Byte(1), 0x04);
 }
 
+// Alt+Tab from a key field: the left Alt comes up in another window.
+TEST_F(ComboFixture, AModifierReleasedElsewhereLeavesTheRightHandKeyItsSide)
+{
+    PressKey(field, Qt::Key_Alt, xkb::LeftAlt);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(field, &out);
+    PressKey(field, Qt::Key_AltGr, xkb::RightAlt);
+    ReleaseKey(field, Qt::Key_AltGr, xkb::RightAlt);
+    PressKey(field, Qt::Key_Alt, xkb::LeftAlt);
+    EXPECT_EQ(Text(), u"[LAlt]+[RAlt]");
+    EXPECT_EQ(Byte(0), 0x44);
+    ReleaseKey(field, Qt::Key_Alt, xkb::LeftAlt);
+    // With the left Ctrl still held, the right one is the right one.
+    PressKey(field, Qt::Key_Control, xkb::LeftCtrl);
+    PressKey(field, Qt::Key_Control, xkb::RightCtrl);
+    EXPECT_EQ(Text(), u"[LAlt]+[RAlt]+[LCtrl]+[RCtrl]");
+    ReleaseKey(field, Qt::Key_Control, xkb::RightCtrl);
+    ReleaseKey(field, Qt::Key_Control, xkb::LeftCtrl);
+}
+
 TEST_F(ComboFixture, TabAndEnterReachTheFieldInsteadOfMovingTheFocus)
 {
     window.show();

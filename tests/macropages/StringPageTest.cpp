@@ -83,6 +83,54 @@ TEST_F(PageFixture, ARecordingWithTimingIntoAMacro)
     EXPECT_EQ(page.sizeBar->value(), list.UsedBytes());
 }
 
+// Alt+Tab: the left Alt goes down on the surface and comes up in another window. What the
+// recording takes afterwards is what each key says of itself, not what was left held.
+TEST_F(PageFixture, ModifiersReleasedElsewhereAreNotHeldAnyMore)
+{
+    struct Case
+    {
+        const char* what;
+        QEvent::Type lost; // how the keyboard went away; None: it did not
+        std::vector<int> opcodes;
+    };
+    const Case cases[] = {
+        {"focus moved to another window", QEvent::FocusOut, {0x72, 0x04, 0x84, 0x76, 0xF6}},
+        {"application deactivated", QEvent::WindowDeactivate, {0x72, 0x04, 0x84, 0x76, 0xF6}},
+        // Still on the surface, the right Alt names its own side.
+        {"no loss: the right key says right", QEvent::None, {0x72, 0x04, 0x84, 0x76, 0xF6}},
+    };
+    CStringPage& page = OpenMacro(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.OnClear();
+        page.OnToggleTiming(); // no delays
+        page.OnStartRecord();
+        PressKey(page.surface, Qt::Key_Alt, xkb::LeftAlt);
+        PressKey(page.surface, Qt::Key_A, xkb::A);
+        if (c.lost == QEvent::FocusOut) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(page.surface, &out);
+        } else if (c.lost == QEvent::WindowDeactivate) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(page.surface, &deactivate);
+        }
+        // Back on the surface: A again (its release went elsewhere), then the right Alt.
+        if (c.lost != QEvent::None)
+            PressKey(page.surface, Qt::Key_A, xkb::A);
+        ReleaseKey(page.surface, Qt::Key_A, xkb::A);
+        PressKey(page.surface, Qt::Key_AltGr, xkb::RightAlt);
+        ReleaseKey(page.surface, Qt::Key_AltGr, xkb::RightAlt);
+        page.OnStopRecord();
+        std::vector<int> expected = c.opcodes;
+        if (c.lost != QEvent::None) // the second A press counts: nothing was held
+            expected.insert(expected.begin() + 2, 0x04);
+        EXPECT_EQ(Opcodes(*page.CurrentList()), expected);
+        page.OnToggleTiming();
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(page.surface, &deactivate); // nothing stays held for the next
+    }
+}
+
 TEST_F(PageFixture, ARecordingIntoAScriptTakesButtonsAndWheelSteps)
 {
     CStringPage& page = OpenScript(0);
@@ -104,6 +152,47 @@ TEST_F(PageFixture, ARecordingIntoAScriptTakesButtonsAndWheelSteps)
     page.OnStopRecord();
     EXPECT_EQ(Opcodes(*page.CurrentList()),
               (std::vector<int>{0x78, 0xF8, 0x7B, 0xFC, 0x7E, 0xFE, 0x46, 0xC6}));
+    page.OnToggleTiming();
+}
+
+// The wheel records the way it physically turned: natural scrolling and the horizontal event a
+// modifier makes of it change nothing.
+TEST_F(PageFixture, WheelStepsFollowThePhysicalWheel)
+{
+    struct Case
+    {
+        const char* what;
+        QPoint angle;
+        bool inverted;
+        Qt::KeyboardModifiers modifiers;
+        int opcode; // 0: nothing recorded
+    };
+    const Case cases[] = {
+        {"away from the user", {0, 120}, false, Qt::NoModifier, 0xFE},
+        {"towards the user", {0, -120}, false, Qt::NoModifier, 0x7E},
+        {"away, natural scrolling", {0, -120}, true, Qt::NoModifier, 0xFE},
+        {"towards, natural scrolling", {0, 120}, true, Qt::NoModifier, 0x7E},
+        {"away with Alt: made horizontal", {120, 0}, false, Qt::AltModifier, 0xFE},
+        {"towards with Alt, natural", {120, 0}, true, Qt::AltModifier, 0x7E},
+        {"towards with Shift: made horizontal", {-120, 0}, false, Qt::ShiftModifier, 0x7E},
+        {"a wheel tilted sideways", {120, 0}, false, Qt::NoModifier, 0},
+        {"no turn", {0, 0}, false, Qt::NoModifier, 0},
+    };
+    CStringPage& page = OpenScript(0);
+    page.OnClear();
+    page.OnToggleTiming(); // no delays
+    page.OnStartRecord();
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        QWheelEvent wheel(QPointF(5, 5), page.surface->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          c.angle, Qt::NoButton, c.modifiers, Qt::NoScrollPhase, c.inverted);
+        EXPECT_EQ(WheelOpcode(wheel), c.opcode) << c.what;
+        QApplication::sendEvent(page.surface, &wheel);
+        if (c.opcode != 0)
+            expected.push_back(c.opcode);
+    }
+    page.OnStopRecord();
+    EXPECT_EQ(Opcodes(*page.CurrentList()), expected);
     page.OnToggleTiming();
 }
 

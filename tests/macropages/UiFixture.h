@@ -51,6 +51,8 @@ inline constexpr int LeftShift = 50;
 inline constexpr int RightShift = 62;
 inline constexpr int LeftCtrl = 37;
 inline constexpr int RightCtrl = 105;
+inline constexpr int LeftAlt = 64;
+inline constexpr int RightAlt = 108;
 } // namespace xkb
 
 // Sends a key event that names its physical key, as the X11 platform delivers it.
