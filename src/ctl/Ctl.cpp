@@ -454,8 +454,8 @@ int CCtl::Restore()
     view.confirm = [this, &backup, &planShown](int) {
         if (!options.dryRun)
             return true;
-        for (const QString& line :
-             RestorePlanLines(engine.memoryJob.Report(), engine.transferImage, backup))
+        for (const QString& line : RestorePlanLines(engine.memoryJob.Report(), engine.transferImage,
+                                                    backup, engine.layoutIndex))
             Print(stdout, line);
         planShown = true;
         return false;
@@ -470,7 +470,8 @@ int CCtl::Restore()
         return FailFromMessages(QStringLiteral("the restore failed"));
     if (options.dryRun) {
         if (!planShown)
-            for (const QString& line : RestorePlanLines(report, engine.transferImage, backup))
+            for (const QString& line :
+                 RestorePlanLines(report, engine.transferImage, backup, engine.layoutIndex))
                 Print(stdout, line);
         return kCtlOk;
     }

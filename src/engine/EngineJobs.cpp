@@ -477,7 +477,7 @@ void CMainFrameEngine::ProgressPhase2Step(int pos)
 void CMainFrameEngine::PostLoadRefresh()
 {
     const bool kx63 = editImage.Family() == kFamilyKX63;
-    sensorType = (kx63 ? editImage.ValueAt(5) : editImage.ValueAt(6)) & 7;
+    sensorType = SensorTypeOf(editImage);
     bool raised = false;
     if (kx63 && layoutIndex + 1 < 3 && (editImage.ValueAt(LayoutFlags) & 0x81) != 0) {
         ++layoutIndex;

@@ -551,4 +551,9 @@ std::u16string UnheldMessage(int bytes, const std::vector<std::u16string>& place
     return text + u" Save again?";
 }
 
+int SensorTypeOf(const CIcKX41Vx& image)
+{
+    return (image.Family() == kFamilyKX63 ? image.ValueAt(5) : image.ValueAt(6)) & 7;
+}
+
 } // namespace vantor

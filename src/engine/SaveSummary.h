@@ -20,6 +20,9 @@ std::vector<std::u16string> SaveSummary(const CIcKX41Vx& image, int layoutIndex,
 std::vector<std::u16string> PlacesOf(const CIcKX41Vx& image, int layoutIndex,
                                      const std::vector<int>& addresses);
 
+// The sensor type an image names (0..7), which turns its DPI level codes into DPI.
+int SensorTypeOf(const CIcKX41Vx& image);
+
 // What the user is told when bytes did not hold after a save: how many, where, and the question
 // whether to save again.
 std::u16string UnheldMessage(int bytes, const std::vector<std::u16string>& places);

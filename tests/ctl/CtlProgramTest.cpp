@@ -267,6 +267,11 @@ TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
     EXPECT_EQ(dry.status, kCtlOk);
     EXPECT_TRUE(dry.out.contains(QLatin1String("A restore writes 3 bytes")));
     EXPECT_TRUE(dry.out.contains(QLatin1String("0x0001: 0x99 -> ")));
+    // The same words as the window's save summary.
+    EXPECT_TRUE(dry.out.contains(QStringLiteral("  Sensitivity \u00b7 DPI level 1: ")))
+        << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(QLatin1String("  Report rate: "))) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(QLatin1String("(the mouse restarts)"))) << dry.out.toStdString();
     EXPECT_EQ(Memories(state), poked);
 
     const Ran restore = Run(Sim(state, second + QStringList{QStringLiteral("restore"), file}));
