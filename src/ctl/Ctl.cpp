@@ -170,6 +170,7 @@ private:
     int List();
     int Info();
     int Backup();
+    int OpenBackupAndMouse(const QString& command, BackupImage& backup);
     int Verify();
     int Restore();
     int Transfer(int mode);
@@ -395,17 +396,26 @@ int CCtl::Backup()
     return kCtlOk;
 }
 
-int CCtl::Verify()
+// The backup FILE a verify or restore names, read and checked, and the mouse it goes to.
+int CCtl::OpenBackupAndMouse(const QString& command, BackupImage& backup)
 {
     if (options.args.size() != 2)
-        return Usage(QStringLiteral("verify takes one FILE"));
-    const QString file = options.args[1];
-    BackupImage backup;
+        return Usage(command + QStringLiteral(" takes one FILE"));
+    const QString& file = options.args[1];
     if (const BackupRefusal refusal = ReadBackupFile(file, backup); refusal != BackupRefusal::None)
         return Fail(kCtlFailed, BackupRefusalText(refusal, file));
     if (const int status = ConnectMouse(false); status != kCtlOk)
         return status;
-    view.label = QStringLiteral("verify");
+    view.label = command;
+    return kCtlOk;
+}
+
+int CCtl::Verify()
+{
+    BackupImage backup;
+    if (const int status = OpenBackupAndMouse(QStringLiteral("verify"), backup); status != kCtlOk)
+        return status;
+    const QString& file = options.args[1];
     if (engine.StartVerify(backup, file) != 1)
         return FailFromMessages(QStringLiteral("the verify could not start"));
     timers.Run();
@@ -441,15 +451,10 @@ int CCtl::Verify()
 
 int CCtl::Restore()
 {
-    if (options.args.size() != 2)
-        return Usage(QStringLiteral("restore takes one FILE"));
-    const QString file = options.args[1];
     BackupImage backup;
-    if (const BackupRefusal refusal = ReadBackupFile(file, backup); refusal != BackupRefusal::None)
-        return Fail(kCtlFailed, BackupRefusalText(refusal, file));
-    if (const int status = ConnectMouse(false); status != kCtlOk)
+    if (const int status = OpenBackupAndMouse(QStringLiteral("restore"), backup); status != kCtlOk)
         return status;
-    view.label = QStringLiteral("restore");
+    const QString& file = options.args[1];
     bool planShown = false;
     view.confirm = [this, &backup, &planShown](int) {
         if (!options.dryRun)
