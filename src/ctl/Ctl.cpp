@@ -526,7 +526,9 @@ int RunVantorCtl(const QStringList& arguments)
         const qsizetype topics = options.args.size() - (helpCommand ? 1 : 0);
         if (topics > 1 || (helpCommand && parser.isSet(help) && topics > 0))
             return UsageLine(QStringLiteral("--help takes at most a command's name"));
-        const QString topic = topics == 1 ? options.args.back() : QString();
+        QString topic = topics == 1 ? options.args.back() : QString();
+        if (helpCommand && parser.isSet(help))
+            topic = options.args[0]; // help --help: the help of help
         if (topic.isEmpty()) {
             const bool asked = parser.isSet(help) || helpCommand;
             Print(asked ? stdout : stderr, GlobalHelp());

@@ -186,7 +186,8 @@ int WriteBackupFile(const QString& path, const BackupImage& backup)
     if (!file.open(QIODevice::WriteOnly))
         return 0;
     const QByteArray text = FormatBackup(backup);
-    if (file.write(text) != text.size()) {
+    // A short write (a full disk) shows only when the buffer goes out: before the commit.
+    if (file.write(text) != text.size() || !file.flush()) {
         file.cancelWriting();
         return 0;
     }

@@ -390,6 +390,11 @@ int CSimulatedHidBus::SaveState(const std::u16string& file) const
                       .toHex());
         out.write("\n");
     }
+    // A short write (a full disk) shows only when the buffer goes out: before the commit.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return 0;
+    }
     return out.commit() ? 1 : 0;
 }
 

@@ -1,111 +1,9 @@
 // vantorctl as a script runs it: the built program, its exit status, its standard output and
 // error, and the simulated mice's memory in the --simulate-state file before and after.
-#include "ctl/Ctl.h"
-#include "device/SimulatedFactory.h"
-#include "library/BackupFile.h"
-#include "platform/SimulatedHidBus.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "CtlFixture.h"
 
 namespace vantor {
 namespace {
-
-struct Ran
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-class CtlProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString Path(const QString& name) const { return dir.filePath(name); }
-
-    // A state file with one factory mouse per model; their paths are /dev/hidraw-sim1, 2, ...
-    QString State(std::initializer_list<int> models, const QString& name = QStringLiteral("state"))
-    {
-        CSimulatedHidBus bus;
-        for (int model : models)
-            bus.Plug(MakeFactoryMouse(model));
-        const QString file = Path(name);
-        EXPECT_EQ(bus.SaveState(file.toStdU16String()), 1);
-        return file;
-    }
-
-    // The memory of every mouse of a state file, by path.
-    static std::map<std::u16string, std::vector<uint8_t>> Memories(const QString& stateFile)
-    {
-        CSimulatedHidBus bus;
-        std::map<std::u16string, std::vector<uint8_t>> memories;
-        if (bus.LoadState(stateFile.toStdU16String()) != 1)
-            return memories;
-        for (const std::u16string& path : bus.Paths())
-            memories[path] = bus.MouseAt(path)->Memory();
-        return memories;
-    }
-
-    // Changes bytes of the mouse at `path` in a state file, as if someone had used the window.
-    static void Poke(const QString& stateFile, const std::u16string& path,
-                     std::initializer_list<std::pair<int, uint8_t>> bytes)
-    {
-        CSimulatedHidBus bus;
-        ASSERT_EQ(bus.LoadState(stateFile.toStdU16String()), 1);
-        for (const auto& [address, value] : bytes)
-            bus.MouseAt(path)->Memory()[static_cast<size_t>(address)] = value;
-        ASSERT_EQ(bus.SaveState(stateFile.toStdU16String()), 1);
-    }
-
-    Ran Run(const QStringList& arguments, int timeoutMs = 60000)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), Path(QStringLiteral("Documents")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(VANTORCTL_PROGRAM), arguments);
-        Ran ran;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            return ran;
-        }
-        ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        ran.out = QString::fromUtf8(process.readAllStandardOutput());
-        ran.err = QString::fromUtf8(process.readAllStandardError());
-        return ran;
-    }
-
-    // The lines of standard error that are not progress lines.
-    static QStringList ErrorLines(const Ran& ran)
-    {
-        QStringList lines;
-        for (const QString& line : ran.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(QLatin1String("vantorctl: ")))
-                lines << line;
-        return lines;
-    }
-
-    QStringList Sim(const QString& state, const QStringList& rest) const
-    {
-        return QStringList{QStringLiteral("--simulate"), QStringLiteral("--simulate-state"),
-                           state} +
-               rest;
-    }
-
-    QTemporaryDir dir;
-};
-
-const std::u16string kFirst = u"/dev/hidraw-sim1";
-const std::u16string kSecond = u"/dev/hidraw-sim2";
 
 TEST_F(CtlProgram, HelpVersionAndWrongCommandLines)
 {
@@ -214,17 +112,17 @@ TEST_F(CtlProgram, InfoOfTheChosenMouse)
 
     // Several mice and no choice, a choice that is not there, no mouse at all: one line each.
     const Ran several = Run(Sim(state, {QStringLiteral("info")}));
-    EXPECT_EQ(several.status, kCtlFailed);
+    EXPECT_EQ(several.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(several),
-              QStringList{QStringLiteral("vantorctl: 2 mice found; choose one with --device PATH "
+              QStringList{QStringLiteral("vantorctl: 2 mice found; choose one with --device "
                                          "(vantorctl list shows them)")});
     const Ran missing = Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("/dev/hidraw9"),
                                         QStringLiteral("info")}));
-    EXPECT_EQ(missing.status, kCtlFailed);
+    EXPECT_EQ(missing.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(missing).size(), 1);
     EXPECT_TRUE(missing.err.contains(QLatin1String("no supported mouse at /dev/hidraw9")));
     const Ran none = Run({QStringLiteral("--simulate=none"), QStringLiteral("info")});
-    EXPECT_EQ(none.status, kCtlFailed);
+    EXPECT_EQ(none.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(none), QStringList{QStringLiteral("vantorctl: no supported mouse found")});
 }
 
@@ -238,7 +136,7 @@ TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
     const Ran backup = Run(Sim(state, second + QStringList{QStringLiteral("backup"), file}));
     ASSERT_EQ(backup.status, kCtlOk) << backup.err.toStdString();
     // Not a terminal: plain progress lines.
-    EXPECT_TRUE(backup.err.contains(QLatin1String("backup: 100% (6892 of 6892 addresses)")))
+    EXPECT_TRUE(backup.err.contains(QLatin1String("backup: reading 100% (6892 of 6892 bytes)")))
         << backup.err.toStdString();
     BackupImage image;
     ASSERT_EQ(ReadBackupFile(file, image), BackupRefusal::None);
@@ -345,7 +243,7 @@ TEST_F(CtlProgram, RefusedBackupFilesWriteNothing)
             const Ran ran =
                 Run(Sim(state, {QStringLiteral("--device"), QString::fromLatin1(c.device),
                                 QString::fromLatin1(command), file}));
-            EXPECT_EQ(ran.status, kCtlFailed) << c.what << " " << command;
+            EXPECT_EQ(ran.status, kCtlFileRefused) << c.what << " " << command;
             const QStringList lines = ErrorLines(ran);
             ASSERT_EQ(lines.size(), 1) << c.what << ": " << ran.err.toStdString();
             EXPECT_TRUE(lines[0].contains(QLatin1String(c.says)))
@@ -357,7 +255,7 @@ TEST_F(CtlProgram, RefusedBackupFilesWriteNothing)
     const Ran missing =
         Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("/dev/hidraw-sim1"),
                         QStringLiteral("restore"), Path(QStringLiteral("none.vbk"))}));
-    EXPECT_EQ(missing.status, kCtlFailed);
+    EXPECT_EQ(missing.status, kCtlFileRefused);
     EXPECT_TRUE(missing.err.contains(QLatin1String("cannot be read")));
 }
 
@@ -368,7 +266,7 @@ TEST_F(CtlProgram, AFailingMouse)
     const QString file = Path(QStringLiteral("cut.vbk"));
     const Ran backup = Run(Sim(state, {QStringLiteral("--simulate-fail-after"),
                                        QStringLiteral("400"), QStringLiteral("backup"), file}));
-    EXPECT_EQ(backup.status, kCtlFailed);
+    EXPECT_EQ(backup.status, kCtlTransferFailed);
     EXPECT_EQ(ErrorLines(backup).size(), 1);
     EXPECT_TRUE(backup.err.contains(QLatin1String("The mouse did not answer at address")));
     EXPECT_FALSE(QFile::exists(file));
@@ -381,7 +279,7 @@ TEST_F(CtlProgram, AFailingMouse)
     const QString strangerState = Path(QStringLiteral("stranger"));
     ASSERT_EQ(bus.SaveState(strangerState.toStdU16String()), 1);
     const Ran info = Run(Sim(strangerState, {QStringLiteral("info")}));
-    EXPECT_EQ(info.status, kCtlFailed);
+    EXPECT_EQ(info.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(info), QStringList{QStringLiteral(
                                     "vantorctl: the mouse at /dev/hidraw-sim1 does not answer as "
                                     "a Corvane mouse")});
@@ -399,7 +297,7 @@ TEST_F(CtlProgram, ARestoreCutShortFinishesOnTheNextRun)
     const Ran cut =
         Run(Sim(state, {QStringLiteral("--simulate-fail-after"),
                         QString::number(8 + 2 + 2 * 6169 + 2), QStringLiteral("restore"), file}));
-    EXPECT_EQ(cut.status, kCtlFailed);
+    EXPECT_EQ(cut.status, kCtlTransferFailed);
     EXPECT_TRUE(cut.err.contains(QLatin1String("Restore again to finish the restore.")))
         << cut.err.toStdString();
     EXPECT_NE(Memories(state).at(kFirst), backup);
@@ -459,12 +357,12 @@ TEST_F(CtlProgram, ProfileMacroAndScriptFilesRoundTrip)
 
     const Ran wrongName = Run(Sim(state, {QStringLiteral("profile"), QStringLiteral("import"),
                                           QStringLiteral("1"), Path("m.mac")}));
-    EXPECT_EQ(wrongName.status, kCtlFailed);
+    EXPECT_EQ(wrongName.status, kCtlUsage);
     EXPECT_EQ(ErrorLines(wrongName).size(), 1);
     const Ran noFile = Run(Sim(state, {QStringLiteral("script"), QStringLiteral("import"),
                                        QStringLiteral("1"), Path("none.sh")}));
-    EXPECT_EQ(noFile.status, kCtlFailed);
-    EXPECT_TRUE(noFile.err.contains(QLatin1String("no such file")));
+    EXPECT_EQ(noFile.status, kCtlFileRefused);
+    EXPECT_TRUE(noFile.err.contains(QLatin1String("cannot be read (No such file or directory)")));
 }
 
 } // namespace
