@@ -124,11 +124,12 @@ void CConsoleView::ShowPhase(int phase_, int done, int count, bool finalLine)
                              : QStringLiteral("%1 s left").arg(seconds);
     }
     const QString head = QStringLiteral("%1 %2 ").arg(label, name);
+    // Fields of a fixed width, so that the bar keeps its length while the numbers grow.
+    const QString countText = QString::number(count);
     const QString tail = QStringLiteral(" %1%  %2/%3 bytes  %4  %5")
                              .arg(percent, 3)
-                             .arg(done)
-                             .arg(count)
-                             .arg(rate, left);
+                             .arg(QString::number(done).rightJustified(countText.size()), countText)
+                             .arg(rate.rightJustified(10), left.leftJustified(10));
     const int room = TerminalWidth() - 1; // the last column would wrap on some terminals
     const int barWidth = std::min(kBarWidthMax, room - static_cast<int>(head.size() + tail.size()) - 2);
     QString line = head;

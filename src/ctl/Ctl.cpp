@@ -263,6 +263,9 @@ void CCtl::Note(const QString& line)
 void CCtl::Interrupted()
 {
     view.EndBar();
+    // The terminal shows ^C where the cursor was: the line starts afresh.
+    if (IsTerminal(stderr))
+        std::fputc('\n', stderr);
     QString line = QStringLiteral("vantorctl: interrupted");
     if (!interruptedHint.isEmpty())
         line += QStringLiteral("; ") + interruptedHint;
