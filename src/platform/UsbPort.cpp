@@ -16,12 +16,13 @@ QString UsbPortOfNode(const QString& node, const QString& sysRoot)
             .canonicalFilePath();
     if (device.isEmpty())
         return {};
-    // The last folder of the device's path that names a USB interface: bus-port[.port...]:c.i
-    static const QRegularExpression usbInterface(QStringLiteral("^\\d+-\\d+(\\.\\d+)*:\\d+\\.\\d+$"));
+    // The HID device sits right in the USB interface's folder, bus-port[.port...]:config.interface;
+    // a HID device behind something else (a Bluetooth link on a USB dongle) has no port of its own.
+    static const QRegularExpression usbInterface(
+        QStringLiteral("^\\d+-\\d+(\\.\\d+)*:\\d+\\.\\d+$"));
     const QStringList parts = device.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = parts.size() - 1; i >= 0; --i)
-        if (usbInterface.match(parts[i]).hasMatch())
-            return parts[i];
+    if (parts.size() >= 2 && usbInterface.match(parts[parts.size() - 2]).hasMatch())
+        return parts[parts.size() - 2];
     return {};
 }
 

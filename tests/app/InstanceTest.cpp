@@ -233,3 +233,31 @@ TEST_F(SecondStart, TheOnlyInstanceKeepsItsStateAndLog)
 }
 
 } // namespace vantor
+
+namespace vantor {
+
+// The lock is one for both programs: while vantorctl (another process) uses a mouse, the window
+// does not start beside it, and once it has gone the window does.
+TEST_F(SecondStart, NoWindowWhileVantorctlUsesTheMouse)
+{
+    QProcess ctl;
+    ctl.setReadChannel(QProcess::StandardError);
+    // A mouse that does not answer keeps vantorctl at work, holding the lock, until it is ended.
+    ctl.start(QStringLiteral(VANTORCTL_PROGRAM),
+              {QStringLiteral("--simulate"), QStringLiteral("--simulate-fail-after"),
+               QStringLiteral("0"), QStringLiteral("info")});
+    QByteArray err;
+    while (!err.contains("no answer, retrying") && ctl.waitForReadyRead(60000))
+        err += ctl.readAllStandardError();
+    ASSERT_TRUE(err.contains("no answer, retrying")) << err.toStdString();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"TOO MANY INSTANCES!"});
+    EXPECT_FALSE(QFile::exists(log));
+    ctl.kill();
+    ctl.waitForFinished();
+    boxes.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace vantor
