@@ -21,11 +21,13 @@
 
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
+#include <cstdio>
 #include <iterator>
 #include <memory>
 
@@ -233,25 +235,15 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
     };
 }
 
-} // namespace
-
-int RunProgram(const QStringList& commandLine, const std::function<void(CMainFrameDlg&)>& configure)
+// The program's options, for the window and for --help.
+void AddProgramOptions(QCommandLineParser& parser)
 {
-    // --simulate may carry its models directly (--simulate=0603,0705).
-    QString simulateModels;
-    bool simulate = false;
-    QStringList arguments = commandLine;
-    for (QString& a : arguments) {
-        if (a.startsWith(QLatin1String("--simulate="))) {
-            simulate = true;
-            simulateModels = a.mid(11);
-            a = QStringLiteral("--simulate");
-        }
-    }
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Vantor: configuration of Corvane gaming mice"));
-    parser.addHelpOption();
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
+                      QStringLiteral("Shows these options, without opening a window.")});
+    parser.addOption({{QStringLiteral("V"), QStringLiteral("version")},
+                      QStringLiteral("Shows the version, without opening a window.")});
     parser.addOption({QStringLiteral("simulate"),
                       QStringLiteral("Use simulated mice instead of real ones (=MODELS: hex model "
                                      "codes, each optionally :PRODUCT; none for an empty bus).")});
@@ -273,6 +265,56 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     parser.addOption(
         {QStringLiteral("quit-when-shown"),
          QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
+}
+
+} // namespace
+
+bool AsksForHelpOrVersion(const QStringList& arguments)
+{
+    for (const QString& a : arguments.mid(1))
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-V") ||
+            a == QLatin1String("--version"))
+            return true;
+    return false;
+}
+
+int ShowHelpOrVersion(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    const bool parsed = parser.parse(arguments);
+    const bool help = parsed && parser.isSet(QStringLiteral("help"));
+    const bool version = parsed && parser.isSet(QStringLiteral("version"));
+    // As vantorctl: --help and --version stand alone; with anything else the command line is
+    // wrong, so that no script mistakes them for a run.
+    if (!parsed || arguments.size() != 2 || help == version) {
+        std::fprintf(stderr, "vantor: %s (vantor --help shows the options)\n",
+                     qPrintable(parsed ? QStringLiteral("--help and --version take nothing else")
+                                       : parser.errorText()));
+        return 2;
+    }
+    if (version)
+        std::printf("vantor %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    else
+        std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+}
+
+int RunProgram(const QStringList& commandLine, const std::function<void(CMainFrameDlg&)>& configure)
+{
+    // --simulate may carry its models directly (--simulate=0603,0705).
+    QString simulateModels;
+    bool simulate = false;
+    QStringList arguments = commandLine;
+    for (QString& a : arguments) {
+        if (a.startsWith(QLatin1String("--simulate="))) {
+            simulate = true;
+            simulateModels = a.mid(11);
+            a = QStringLiteral("--simulate");
+        }
+    }
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 
