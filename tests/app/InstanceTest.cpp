@@ -261,3 +261,47 @@ TEST_F(SecondStart, NoWindowWhileVantorctlUsesTheMouse)
 }
 
 } // namespace vantor
+
+namespace vantor {
+
+// vantor --help and --version answer on any terminal, without a display, and stand alone as
+// vantorctl's do.
+TEST(ProgramCommandLine, HelpAndVersionWithoutAWindow)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        int status;
+        const char* says; // on standard output, or on standard error for a failure
+    };
+    const Case cases[] = {
+        {"--help", {QStringLiteral("--help")}, 0, "--simulate-state <FILE>"},
+        {"-h", {QStringLiteral("-h")}, 0, "--version"},
+        {"--version", {QStringLiteral("--version")}, 0, "vantor 0.1"},
+        {"-V", {QStringLiteral("-V")}, 0, "vantor 0.1"},
+        {"--version with more", {QStringLiteral("--version"), QStringLiteral("--simulate")}, 2,
+         "take nothing else"},
+        {"--help with more", {QStringLiteral("--no-panel"), QStringLiteral("--help")}, 2,
+         "take nothing else"},
+        {"--help and --version", {QStringLiteral("--help"), QStringLiteral("-V")}, 2,
+         "take nothing else"},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VANTOR_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(program.exitCode(), c.status) << c.what;
+        const QByteArray text =
+            c.status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+        EXPECT_TRUE(text.contains(c.says)) << c.what << ": " << text.toStdString();
+    }
+}
+
+} // namespace vantor
