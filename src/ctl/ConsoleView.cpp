@@ -120,8 +120,7 @@ void CConsoleView::ShowPhase(int phase_, int done, int count, bool finalLine)
         const qint64 perSecond = 1000LL * done / elapsedMs;
         rate = QStringLiteral("%1 B/s").arg(perSecond);
         const qint64 seconds = (elapsedMs * (count - done) / done + 999) / 1000;
-        left = done >= count ? QStringLiteral("done")
-                             : QStringLiteral("%1 s left").arg(seconds);
+        left = done >= count ? QStringLiteral("done") : QStringLiteral("%1 s left").arg(seconds);
     }
     const QString head = QStringLiteral("%1 %2 ").arg(label, name);
     // Fields of a fixed width, so that the bar keeps its length while the numbers grow.
@@ -131,7 +130,8 @@ void CConsoleView::ShowPhase(int phase_, int done, int count, bool finalLine)
                              .arg(QString::number(done).rightJustified(countText.size()), countText)
                              .arg(rate.rightJustified(10), left.leftJustified(10));
     const int room = TerminalWidth() - 1; // the last column would wrap on some terminals
-    const int barWidth = std::min(kBarWidthMax, room - static_cast<int>(head.size() + tail.size()) - 2);
+    const int barWidth =
+        std::min(kBarWidthMax, room - static_cast<int>(head.size() + tail.size()) - 2);
     QString line = head;
     if (barWidth >= kBarWidthMin) {
         const int filled = count > 0 ? static_cast<int>(1LL * barWidth * done / count) : barWidth;

@@ -84,9 +84,9 @@ private:
     bool terminal;
     QElapsedTimer clock;
     int lastShown = -1;
-    int phase = -1;      // 0 reading, 1 writing, 2 checking
-    int readCount = -1;  // the addresses the reads cover
-    int phaseStart = 0;  // the step the phase began at
+    int phase = -1;     // 0 reading, 1 writing, 2 checking
+    int readCount = -1; // the addresses the reads cover
+    int phaseStart = 0; // the step the phase began at
     qint64 phaseStartMs = 0;
     bool barOpen = false; // a bar line is on the terminal without its line end
 };

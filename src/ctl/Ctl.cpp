@@ -323,7 +323,8 @@ int CCtl::ChooseMouse(int count)
                 return i;
     }
     Fail(kCtlNoMouse,
-         QStringLiteral("no supported mouse at %1 (vantorctl list shows the mice found)").arg(wanted));
+         QStringLiteral("no supported mouse at %1 (vantorctl list shows the mice found)")
+             .arg(wanted));
     return -1;
 }
 
@@ -332,12 +333,12 @@ int CCtl::ConnectMouse(bool firstLoad)
     switch (lock.Take()) {
     case CInstanceLock::Result::HeldByOther: {
         const LockHolder holder = lock.Holder();
-        return Fail(kCtlBusy,
-                    QStringLiteral("the mouse is in use by %1 (process %2); close it and try "
-                                   "again")
-                        .arg(holder.program.isEmpty() ? QStringLiteral("another program")
-                                                      : holder.program)
-                        .arg(holder.processId));
+        return Fail(
+            kCtlBusy,
+            QStringLiteral("the mouse is in use by %1 (process %2); close it and try "
+                           "again")
+                .arg(holder.program.isEmpty() ? QStringLiteral("another program") : holder.program)
+                .arg(holder.processId));
     }
     case CInstanceLock::Result::Taken:
     case CInstanceLock::Result::Unavailable:
@@ -347,8 +348,8 @@ int CCtl::ConnectMouse(bool firstLoad)
     const int count = engine.ListDevices();
     if (count <= 0) {
         QString line = QStringLiteral("no supported mouse found");
-        const QString hint = bus ? QString()
-                                 : FindAccessProblem(*backend, vendorId, NodeAccessible).text;
+        const QString hint =
+            bus ? QString() : FindAccessProblem(*backend, vendorId, NodeAccessible).text;
         if (!hint.isEmpty())
             line +=
                 QStringLiteral("; ") + QString(hint).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -455,8 +456,7 @@ int CCtl::CopyToStandardOutput(const QString& madeFile)
 {
     QFile in(madeFile);
     if (!in.open(QIODevice::ReadOnly))
-        return FileFail(QStringLiteral("-"), QStringLiteral("cannot be written"),
-                        in.errorString());
+        return FileFail(QStringLiteral("-"), QStringLiteral("cannot be written"), in.errorString());
     const QByteArray bytes = in.readAll();
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) ||
@@ -473,8 +473,9 @@ int CCtl::KeepState()
     errno = 0;
     if (bus->SaveState(options.stateFile.toStdU16String()) == 1)
         return kCtlOk;
-    return FileFail(options.stateFile, QStringLiteral("the simulated mice's state could not be "
-                                                      "written"),
+    return FileFail(options.stateFile,
+                    QStringLiteral("the simulated mice's state could not be "
+                                   "written"),
                     SystemReason(errno));
 }
 
@@ -512,7 +513,8 @@ int RunVantorCtl(const QStringList& arguments)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"), {});
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, {});
     const QCommandLineOption yes({QStringLiteral("y"), QStringLiteral("yes")}, {});
-    parser.addOptions({help, version, device, simulate, state, failAfter, json, dryRun, quiet, yes});
+    parser.addOptions(
+        {help, version, device, simulate, state, failAfter, json, dryRun, quiet, yes});
     // "-" is a file (standard input or output), not an option.
     if (!parser.parse(words))
         return UsageLine(parser.errorText());

@@ -47,11 +47,11 @@ struct CtlCommandRow
     std::u16string_view name;
     std::u16string_view usage;
     std::u16string_view summary;
-    int minArgs = 0;          // arguments after the command's name
+    int minArgs = 0; // arguments after the command's name
     int maxArgs = 0;
-    bool json = false;        // takes --json
-    bool dryRun = false;      // takes --dry-run
-    bool usesMouse = true;    // takes the mouse lock and connects
+    bool json = false;     // takes --json
+    bool dryRun = false;   // takes --dry-run
+    bool usesMouse = true; // takes the mouse lock and connects
 };
 
 // clang-format off

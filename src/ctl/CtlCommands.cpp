@@ -87,8 +87,8 @@ bool NamedForKind(int mode, const QString& fileName)
 QJsonObject CCtl::MouseIds(int index) const
 {
     const int version = engine.table.GetDeviceVer(index);
-    const int layout = LayoutIndexOf(engine.table.GetDeviceVID(index),
-                                     engine.table.GetDevicePID(index), vendorId);
+    const int layout =
+        LayoutIndexOf(engine.table.GetDeviceVID(index), engine.table.GetDevicePID(index), vendorId);
     const QString path = QString::fromStdU16String(engine.table.GetDevice(index));
     return QJsonObject{{QStringLiteral("number"), index + 1},
                        {QStringLiteral("id"), OrNull(StableId(index))},
@@ -116,7 +116,8 @@ int CCtl::List()
             hints.append(QJsonObject{{QStringLiteral("code"), problem.code},
                                      {QStringLiteral("node"), OrNull(problem.node)},
                                      {QStringLiteral("text"), problem.text}});
-        Data(JsonText(QJsonObject{{QStringLiteral("mice"), mice}, {QStringLiteral("hints"), hints}}));
+        Data(JsonText(
+            QJsonObject{{QStringLiteral("mice"), mice}, {QStringLiteral("hints"), hints}}));
         return kCtlOk;
     }
     for (int i = 0; i < count; ++i) {
@@ -176,14 +177,14 @@ int CCtl::Info()
                          .toInt();
     }
     if (options.json) {
-        Data(JsonText(QJsonObject{{QStringLiteral("mouse"), MouseIds(chosenIndex)},
-                                  {QStringLiteral("memorySize"), image.imageSize},
-                                  {QStringLiteral("currentProfile"),
-                                   engine.transfer.currentProfile},
-                                  {QStringLiteral("enabledProfiles"), profiles},
-                                  {QStringLiteral("dpiLevels"), levels},
-                                  {QStringLiteral("activeDpiLevel"), ActiveLevelOf(dpiControl) + 1},
-                                  {QStringLiteral("reportRateHz"), rateHz}}));
+        Data(
+            JsonText(QJsonObject{{QStringLiteral("mouse"), MouseIds(chosenIndex)},
+                                 {QStringLiteral("memorySize"), image.imageSize},
+                                 {QStringLiteral("currentProfile"), engine.transfer.currentProfile},
+                                 {QStringLiteral("enabledProfiles"), profiles},
+                                 {QStringLiteral("dpiLevels"), levels},
+                                 {QStringLiteral("activeDpiLevel"), ActiveLevelOf(dpiControl) + 1},
+                                 {QStringLiteral("reportRateHz"), rateHz}}));
         return kCtlOk;
     }
     QStringList profileTexts;
@@ -220,8 +221,8 @@ int CCtl::Backup()
     // The file is checked before a 12-second read, not after.
     if (const int status = CheckOutput(file); status != kCtlOk)
         return status;
-    const QString target = file == QLatin1String("-") ? ScratchFile(QStringLiteral("out.vbk"))
-                                                      : file;
+    const QString target =
+        file == QLatin1String("-") ? ScratchFile(QStringLiteral("out.vbk")) : file;
     if (const int status = ConnectMouse(false); status != kCtlOk)
         return status;
     view.label = QStringLiteral("backup");
@@ -315,9 +316,8 @@ int CCtl::Restore()
     int declined = kCtlOk;
     view.confirm = [this, &backup, &planShown, &declined, &file](int changes) {
         if (options.dryRun) {
-            for (const QString& line : RestorePlanLines(engine.memoryJob.Report(),
-                                                        engine.transferImage, backup,
-                                                        engine.layoutIndex))
+            for (const QString& line : RestorePlanLines(
+                     engine.memoryJob.Report(), engine.transferImage, backup, engine.layoutIndex))
                 Data(line);
             planShown = true;
             return false;
@@ -398,10 +398,10 @@ int CCtl::Transfer(int mode)
         return Usage(QStringLiteral("%1: a %2 file's name ends in %3, not %4")
                          .arg(command, QLatin1String(kind.name), QLatin1String(kind.extensions),
                               QFileInfo(given).fileName()));
-    const QString defaultName = QStringLiteral("standard") +
-                                (mode == 0   ? QStringLiteral(".pf0")
-                                 : mode == 1 ? kMacroExtension.toString()
-                                             : kScriptExtension.toString());
+    const QString defaultName =
+        QStringLiteral("standard") + (mode == 0   ? QStringLiteral(".pf0")
+                                      : mode == 1 ? kMacroExtension.toString()
+                                                  : kScriptExtension.toString());
     QString file = QFileInfo(given).absoluteFilePath();
     if (standard)
         file = ScratchFile(defaultName);
@@ -432,12 +432,11 @@ int CCtl::Transfer(int mode)
                                                 : QStringLiteral("standard input"))
                                    : file;
     if (!exporting) {
-        const QString what = mode == 2 ? QStringLiteral("script %1").arg(number)
-                             : mode == 1
-                                 ? QStringLiteral("the macro of button %1 of profile %2")
-                                       .arg(options.args[3].toUpper())
-                                       .arg(number)
-                                 : QStringLiteral("profile %1").arg(number);
+        const QString what = mode == 2   ? QStringLiteral("script %1").arg(number)
+                             : mode == 1 ? QStringLiteral("the macro of button %1 of profile %2")
+                                               .arg(options.args[3].toUpper())
+                                               .arg(number)
+                                         : QStringLiteral("profile %1").arg(number);
         if (const int status = Confirm(QStringLiteral("Import %1 into %2 of the mouse at %3?")
                                            .arg(shown, what, MousePath()));
             status != kCtlOk)
@@ -466,9 +465,9 @@ int CCtl::Transfer(int mode)
         }
     }
     view.label = command + QLatin1Char(' ') + direction;
-    interruptedHint = exporting ? QStringLiteral("no file written")
-                                : QStringLiteral("the mouse may hold part of %1: import it again")
-                                      .arg(shown);
+    interruptedHint =
+        exporting ? QStringLiteral("no file written")
+                  : QStringLiteral("the mouse may hold part of %1: import it again").arg(shown);
     engine.OnTransferButton(exporting ? 1737 : 1738);
     timers.Run();
     if (!exporting && view.jobEnded)

@@ -52,8 +52,7 @@ public:
 class CCtl
 {
 public:
-    CCtl(const CtlOptions& options, CHidBackend& backend, CSimulatedHidBus* bus,
-         uint16_t vendorId);
+    CCtl(const CtlOptions& options, CHidBackend& backend, CSimulatedHidBus* bus, uint16_t vendorId);
     ~CCtl();
 
     int Run();

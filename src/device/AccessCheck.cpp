@@ -40,9 +40,9 @@ AccessProblem FindAccessProblem(CHidBackend& backend, uint16_t vendorId,
         return {QStringLiteral("no-access"), QString::fromStdString(path),
                 QStringLiteral(
                     "A Corvane mouse is connected, but this user may not open it (%1). Install the "
-                   "udev rule and plug the mouse in again:\nsudo cp 70-vantor.rules "
-                   "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm "
-                   "trigger")
+                    "udev rule and plug the mouse in again:\nsudo cp 70-vantor.rules "
+                    "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm "
+                    "trigger")
                     .arg(QString::fromStdString(path))};
     }
     return {};

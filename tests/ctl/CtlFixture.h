@@ -16,8 +16,8 @@
 
 #include <csignal>
 #include <memory>
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,8 +140,7 @@ protected:
             while (err.indexOf(wanted, from) < 0 && process->waitForReadyRead(60000))
                 err += process->readAllStandardError();
             const qsizetype at = err.indexOf(wanted, from);
-            EXPECT_GE(at, 0) << "waiting for " << text.toStdString() << " in "
-                             << err.toStdString();
+            EXPECT_GE(at, 0) << "waiting for " << text.toStdString() << " in " << err.toStdString();
             if (at < 0)
                 break;
             from = at + wanted.size();

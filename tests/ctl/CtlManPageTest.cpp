@@ -31,8 +31,8 @@ TEST_F(CtlProgram, TheManPageSaysWhatTheProgramDoes)
         const QString entry =
             QStringLiteral("|  %1\n:  %2\n").arg(row.status).arg(Text(row.meaning));
         EXPECT_TRUE(man.contains(entry)) << entry.toStdString();
-        EXPECT_TRUE(help.out.contains(QStringLiteral("%1  %2").arg(row.status, 3).arg(
-            Text(row.meaning))))
+        EXPECT_TRUE(
+            help.out.contains(QStringLiteral("%1  %2").arg(row.status, 3).arg(Text(row.meaning))))
             << row.status;
     }
     // Every option --help lists has its paragraph.

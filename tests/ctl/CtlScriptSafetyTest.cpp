@@ -121,9 +121,8 @@ TEST_F(CtlProgram, SimulationOptionsNeverReachARealMouse)
     EXPECT_EQ(info.status, kCtlOk) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(QLatin1String("mouse:            /dev/hidraw-sim1")));
     EXPECT_TRUE(info.out.contains(QLatin1String("0705")));
-    const Ran failing =
-        Run({QStringLiteral("--simulate-fail-after"), QStringLiteral("100000"),
-             QStringLiteral("info")});
+    const Ran failing = Run({QStringLiteral("--simulate-fail-after"), QStringLiteral("100000"),
+                             QStringLiteral("info")});
     EXPECT_EQ(failing.status, kCtlOk) << failing.err.toStdString();
     EXPECT_TRUE(failing.out.contains(QLatin1String("/dev/hidraw-sim1")));
 
@@ -272,18 +271,19 @@ TEST_F(CtlProgram, StandardInputAndOutput)
     EXPECT_TRUE(backup.err.contains(QLatin1String("written to standard output")));
 
     const QByteArray text = backup.out.toUtf8();
-    EXPECT_EQ(Run(Sim(state, {QStringLiteral("verify"), QStringLiteral("-")}), text).status, kCtlOk);
+    EXPECT_EQ(Run(Sim(state, {QStringLiteral("verify"), QStringLiteral("-")}), text).status,
+              kCtlOk);
     Poke(state, kFirst, {{3, 0x42}});
     const Ran differs = Run(Sim(state, {QStringLiteral("verify"), QStringLiteral("-")}), text);
     EXPECT_EQ(differs.status, kCtlDiffers);
     EXPECT_TRUE(differs.out.contains(QLatin1String("standard input")));
-    const Ran restore =
-        Run(Sim(state, {QStringLiteral("restore"), QStringLiteral("-")}), text);
+    const Ran restore = Run(Sim(state, {QStringLiteral("restore"), QStringLiteral("-")}), text);
     EXPECT_EQ(restore.status, kCtlOk) << restore.err.toStdString();
     EXPECT_EQ(Memories(state).at(kFirst), before.at(kFirst));
     const Ran empty = Run(Sim(state, {QStringLiteral("restore"), QStringLiteral("-")}));
     EXPECT_EQ(empty.status, kCtlFileRefused);
-    EXPECT_TRUE(ErrorLines(empty).value(0).contains(QLatin1String("standard input: the file is empty")));
+    EXPECT_TRUE(
+        ErrorLines(empty).value(0).contains(QLatin1String("standard input: the file is empty")));
 
     struct Case
     {
@@ -297,13 +297,11 @@ TEST_F(CtlProgram, StandardInputAndOutput)
         {"script", Words({"script", "export", "1"}), Words({"script", "import", "2", "-"})},
     };
     for (const Case& c : cases) {
-        const QString file = Path(QStringLiteral("e.") + (QString::fromLatin1(c.what) ==
-                                                                  QLatin1String("profile")
-                                                              ? QStringLiteral("pf0")
-                                                          : QString::fromLatin1(c.what) ==
-                                                                  QLatin1String("macro")
-                                                              ? QStringLiteral("mac")
-                                                              : QStringLiteral("sh")));
+        const QString file =
+            Path(QStringLiteral("e.") +
+                 (QString::fromLatin1(c.what) == QLatin1String("profile") ? QStringLiteral("pf0")
+                  : QString::fromLatin1(c.what) == QLatin1String("macro") ? QStringLiteral("mac")
+                                                                          : QStringLiteral("sh")));
         ASSERT_EQ(Run(Sim(state, c.exportArgs + QStringList{file})).status, kCtlOk) << c.what;
         const Ran out = Run(Sim(state, c.exportArgs + QStringList{QStringLiteral("-")}));
         ASSERT_EQ(out.status, kCtlOk) << c.what << ": " << out.err.toStdString();
@@ -311,8 +309,7 @@ TEST_F(CtlProgram, StandardInputAndOutput)
         const auto mid = Memories(state);
         const Ran in = Run(Sim(state, c.importArgs), exported);
         EXPECT_EQ(in.status, kCtlOk) << c.what << ": " << in.err.toStdString();
-        EXPECT_TRUE(in.out.isEmpty() || in.out.contains(QLatin1String("standard input")))
-            << c.what;
+        EXPECT_TRUE(in.out.isEmpty() || in.out.contains(QLatin1String("standard input"))) << c.what;
         EXPECT_NE(Memories(state), mid) << c.what;
     }
 }
@@ -393,8 +390,8 @@ TEST_F(CtlProgram, LibraryFileErrorsNameTheFileAndTheReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"not a profile file", Words({"--yes", "profile", "import", "1"}) + QStringList{junk},
-         junk, "FAILURE: 101, Bad File formate!?", "20 bytes"},
+        {"not a profile file", Words({"--yes", "profile", "import", "1"}) + QStringList{junk}, junk,
+         "FAILURE: 101, Bad File formate!?", "20 bytes"},
         {"a folder", Words({"--yes", "macro", "import", "1", "M"}) + QStringList{folder}, folder,
          "cannot be read", "director"},
     };
@@ -405,7 +402,8 @@ TEST_F(CtlProgram, LibraryFileErrorsNameTheFileAndTheReason)
         ASSERT_EQ(ErrorLines(ran).size(), 1) << c.what << ": " << ran.err.toStdString();
         const QString line = ErrorLines(ran)[0];
         EXPECT_TRUE(line.contains(c.file)) << c.what << ": " << line.toStdString();
-        EXPECT_TRUE(line.contains(QLatin1String(c.message))) << c.what << ": " << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.message)))
+            << c.what << ": " << line.toStdString();
         EXPECT_TRUE(line.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
             << c.what << ": " << line.toStdString();
         EXPECT_EQ(Memories(state), before) << c.what;
@@ -460,8 +458,8 @@ TEST_F(CtlProgram, DevicesByNumberAndStableId)
                                         QStringLiteral("info")}));
         EXPECT_EQ(ran.status, c.status) << c.device << ": " << ran.err.toStdString();
         if (c.path) {
-            EXPECT_TRUE(ran.out.contains(QLatin1String("mouse:            ") +
-                                         QLatin1String(c.path)))
+            EXPECT_TRUE(
+                ran.out.contains(QLatin1String("mouse:            ") + QLatin1String(c.path)))
                 << c.device;
         }
     }
@@ -473,10 +471,10 @@ TEST_F(CtlProgram, DevicesByNumberAndStableId)
                               QStringLiteral("info")}))
                   .status,
               kCtlNoMouse);
-    EXPECT_EQ(Run(Sim(twins, {QStringLiteral("--device"), QStringLiteral("2"),
-                              QStringLiteral("info")}))
-                  .status,
-              kCtlOk);
+    EXPECT_EQ(
+        Run(Sim(twins, {QStringLiteral("--device"), QStringLiteral("2"), QStringLiteral("info")}))
+            .status,
+        kCtlOk);
 }
 
 // JSON: one shape with a format version; info carries the ids list has; what is not known is
@@ -520,9 +518,9 @@ TEST_F(CtlProgram, JsonHasOneShape)
     for (const QJsonValue& level : levels)
         EXPECT_TRUE(level.isNull()) << info.out.toStdString();
 
-    const Ran verify = Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("2"),
-                                       QStringLiteral("verify"), QStringLiteral("--json"),
-                                       Path(QStringLiteral("none.vbk"))}));
+    const Ran verify =
+        Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("2"), QStringLiteral("verify"),
+                        QStringLiteral("--json"), Path(QStringLiteral("none.vbk"))}));
     EXPECT_EQ(verify.status, kCtlFileRefused);
     EXPECT_TRUE(verify.out.isEmpty());
 }

@@ -12,8 +12,8 @@ namespace {
 QStringList TerminalLines(const QString& output)
 {
     QStringList lines;
-    for (const QString& part : output.split(QRegularExpression(QStringLiteral("[\r\n]")),
-                                            Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
         QString line = part;
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
@@ -94,7 +94,8 @@ TEST_F(CtlTerminal, WritesAskFirst)
     State({0x0603});
     Poke(state, kFirst, {{1, 0x11}, {2, 0x22}, {3000, 0x33}});
     const Ran asked = RunOnTerminal(Sim(state, restore), {{"[y/N] ", "n\n"}});
-    EXPECT_TRUE(asked.out.contains(QLatin1String("writes 3 bytes to the mouse at /dev/hidraw-sim1")))
+    EXPECT_TRUE(
+        asked.out.contains(QLatin1String("writes 3 bytes to the mouse at /dev/hidraw-sim1")))
         << asked.out.toStdString();
 
     // No terminal, and standard input left open: the restore goes on without waiting.
@@ -113,9 +114,8 @@ TEST_F(CtlTerminal, ProgressIsOnePhaseAtATimeWithinTheTerminal)
 {
     for (int columns : {100, 60, 30}) {
         Poke(state, kFirst, {{1, 0x11}, {2, 0x22}, {3000, 0x33}});
-        const Ran ran = RunOnTerminal(Sim(state, {QStringLiteral("--yes"),
-                                                  QStringLiteral("restore"), backup}),
-                                      {}, columns);
+        const Ran ran = RunOnTerminal(
+            Sim(state, {QStringLiteral("--yes"), QStringLiteral("restore"), backup}), {}, columns);
         ASSERT_EQ(ran.status, kCtlOk) << ran.out.toStdString();
         const QStringList lines = TerminalLines(ran.out);
         QStringList phases;

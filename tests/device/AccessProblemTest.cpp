@@ -34,8 +34,8 @@ TEST(AccessProblem, NamesTheCodeAndTheNode)
         if (c.plug)
             bus.Plug(MakeFactoryMouse(0x0603), u"/dev/hidraw7");
         bus.available = c.listable ? 1 : 0;
-        const AccessProblem problem = FindAccessProblem(
-            bus, c.vendorId, [&c](const std::string&) { return c.canOpen; });
+        const AccessProblem problem =
+            FindAccessProblem(bus, c.vendorId, [&c](const std::string&) { return c.canOpen; });
         EXPECT_EQ(problem.code, QString::fromLatin1(c.code)) << c.what;
         EXPECT_EQ(problem.node, QString::fromLatin1(c.node)) << c.what;
         EXPECT_EQ(problem.text.isEmpty(), problem.code.isEmpty()) << c.what;

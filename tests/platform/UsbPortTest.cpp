@@ -32,8 +32,7 @@ TEST(UsbPort, FollowsTheNodeToItsUsbInterface)
          "pci0000:00/0000:00:14.0/usb2/2-3/2-3.1/2-3.1.2/2-3.1.2:1.0/0003:3A1D:0801.0009",
          "2-3.1.2:1.0"},
         {"over Bluetooth on a USB dongle", "hidraw7",
-         "pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:3/0005:3A1D:0066.000A",
-         ""},
+         "pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:3/0005:3A1D:0066.000A", ""},
         {"not on USB at all", "hidraw8", "platform/i8042/serio1/0018:3A1D:0066.000B", ""},
         {"a node sysfs does not know", "hidraw9", nullptr, ""},
     };
@@ -52,7 +51,8 @@ TEST(UsbPort, FollowsTheNodeToItsUsbInterface)
     }
     // Paths that are no hidraw nodes: a simulated mouse, a Windows path.
     EXPECT_TRUE(UsbPortOfNode(QStringLiteral("/dev/hidraw-sim1"), sys.path()).isEmpty());
-    EXPECT_TRUE(UsbPortOfNode(QStringLiteral("\\\\?\\hid#vid_3a1d&pid_0066"), sys.path()).isEmpty());
+    EXPECT_TRUE(
+        UsbPortOfNode(QStringLiteral("\\\\?\\hid#vid_3a1d&pid_0066"), sys.path()).isEmpty());
 }
 
 } // namespace
