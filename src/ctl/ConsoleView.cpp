@@ -115,12 +115,12 @@ void CConsoleView::ShowPhase(int phase_, int done, int count, bool finalLine)
     lastShown = percent;
     const qint64 elapsedMs = clock.elapsed() - phaseStartMs;
     QString rate = QStringLiteral("-- B/s");
-    QString left = QStringLiteral("-- s left");
+    QString left = done >= count ? QStringLiteral("done") : QStringLiteral("-- s left");
     if (done > 0 && elapsedMs > 0) {
-        const qint64 perSecond = 1000LL * done / elapsedMs;
-        rate = QStringLiteral("%1 B/s").arg(perSecond);
-        const qint64 seconds = (elapsedMs * (count - done) / done + 999) / 1000;
-        left = done >= count ? QStringLiteral("done") : QStringLiteral("%1 s left").arg(seconds);
+        rate = QStringLiteral("%1 B/s").arg(1000LL * done / elapsedMs);
+        if (done < count)
+            left =
+                QStringLiteral("%1 s left").arg((elapsedMs * (count - done) / done + 999) / 1000);
     }
     const QString head = QStringLiteral("%1 %2 ").arg(label, name);
     // Fields of a fixed width, so that the bar keeps its length while the numbers grow.
