@@ -273,6 +273,7 @@ void CCtl::Interrupted()
     if (ownsMouse && bus && !options.stateFile.isEmpty())
         bus->SaveState(options.stateFile.toStdU16String());
     lock.Release();
+    scratch.reset();
     std::exit(kCtlInterrupted);
 }
 

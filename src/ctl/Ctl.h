@@ -41,17 +41,19 @@ inline constexpr std::array<CtlStatusRow, 9> kCtlStatuses = {{
 }};
 // clang-format on
 
+inline constexpr int kCtlAnyArgs = 1000;
+
 // What a command takes and does, for the argument checks and the help.
 struct CtlCommandRow
 {
     std::u16string_view name;
     std::u16string_view usage;
     std::u16string_view summary;
-    int minArgs = 0; // arguments after the command's name
-    int maxArgs = 0;
-    bool json = false;     // takes --json
-    bool dryRun = false;   // takes --dry-run
-    bool usesMouse = true; // takes the mouse lock and connects
+    int minArgs = 0;           // arguments after the command's name
+    int maxArgs = kCtlAnyArgs; // a row that gives no count checks its arguments itself
+    bool json = false;         // takes --json
+    bool dryRun = false;       // takes --dry-run
+    bool usesMouse = true;     // takes the mouse lock and connects
 };
 
 // clang-format off
