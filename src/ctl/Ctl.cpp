@@ -5,6 +5,7 @@
 #include "device/SimulatedFactory.h"
 #include "library/LibraryFolders.h"
 #include "library/VendorSetting.h"
+#include "platform/FileWriter.h"
 #include "platform/HidapiBackend.h"
 #include "platform/SimulatedHidBus.h"
 #include "platform/UsbPort.h"
@@ -471,13 +472,12 @@ int CCtl::KeepState()
 {
     if (!ownsMouse || !bus || options.stateFile.isEmpty())
         return kCtlOk;
-    errno = 0;
-    if (bus->SaveState(options.stateFile.toStdU16String()) == 1)
+    FileWriteFailure failure;
+    if (bus->SaveState(options.stateFile.toStdU16String(), &failure) == 1)
         return kCtlOk;
-    return FileFail(options.stateFile,
-                    QStringLiteral("the simulated mice's state could not be "
-                                   "written"),
-                    SystemReason(errno));
+    return Fail(
+        kCtlFileRefused,
+        WriteFailureLine(options.stateFile, QStringLiteral("simulate state"), failure.reason));
 }
 
 int CCtl::Run()

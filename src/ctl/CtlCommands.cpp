@@ -3,11 +3,14 @@
 #include "device/AccessCheck.h"
 #include "library/BackupFile.h"
 #include "library/LibraryFolders.h"
+#include "messages/MessageCatalogue.h"
 #include "model/AddressMap.h"
 #include "model/SensorTable.h"
 #include "model/ValueRules.h"
+#include "platform/FileWriter.h"
 #include "platform/UsbPort.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -74,6 +77,34 @@ constexpr TransferKindRow kTransferKinds[3] = {
     {"macro", ".mac"},
     {"script", ".sh"},
 };
+
+// The messages a library file's read or write ends with; the mouse's own failures are others.
+bool IsFileMessage(const QString& line)
+{
+    for (int id : {MsgCantFindPath, MsgBadFileFormat, MsgFailedToWrite, MsgBadPath,
+                   MsgFailedToLoadProfile}) {
+        const QString text = Text(MessageCatalogue[static_cast<size_t>(id)]).trimmed();
+        if (line.startsWith(text))
+            return true;
+    }
+    return false;
+}
+
+// Why a library file could not be written: the library's writer says only its message, so the
+// same bytes go once more to a file of their own beside it, which is then removed. The target
+// stays as the failed write left it.
+QString WriteReason(const QString& file, const QByteArray& bytes)
+{
+    const QFileInfo target(file);
+    const QString probe =
+        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".why"));
+    FileWriteFailure failure;
+    if (WriteFileWhole(probe, bytes, &failure) == 1) {
+        QFile::remove(probe);
+        return {};
+    }
+    return failure.reason;
+}
 
 bool NamedForKind(int mode, const QString& fileName)
 {
@@ -231,11 +262,14 @@ int CCtl::Backup()
         return FailFromMessages(kCtlTransferFailed, QStringLiteral("the backup could not start"));
     timers.Run();
     if (!view.memoryEnded || !view.memorySucceeded) {
+        // The reads went through; the file did not take them. The writer's line names the file
+        // and the reason, but for "-" the file is a temporary one.
         if (view.memoryEnded && engine.memoryJob.Stage() == MemoryStage::Finished)
-            return FileFail(file, QStringLiteral("the backup could not be written"),
-                            view.firstErrno != 0
-                                ? QString::fromLocal8Bit(std::strerror(view.firstErrno))
-                                : QString());
+            return file == QLatin1String("-")
+                       ? FileFail(file, QStringLiteral("cannot be written"),
+                                  QString::fromLocal8Bit(std::strerror(view.firstErrno)))
+                       : FailFromMessages(kCtlFileRefused,
+                                          QStringLiteral("the backup could not be written"));
         return FailFromMessages(kCtlTransferFailed, QStringLiteral("the backup failed"));
     }
     if (file == QLatin1String("-"))
@@ -473,13 +507,14 @@ int CCtl::Transfer(int mode)
     if (!exporting && view.jobEnded)
         if (const int status = KeepState(); status != kCtlOk)
             return status;
-    if (!view.messages.isEmpty() && !view.jobEnded) {
+    if (!view.messages.isEmpty() && (!view.jobEnded || IsFileMessage(view.messages.front()))) {
         // The library file, not the mouse: its message, the file and the reason.
         QString reason;
         QFile probe(file);
         if (exporting) {
-            reason = view.firstErrno != 0 ? QString::fromLocal8Bit(std::strerror(view.firstErrno))
-                                          : QString();
+            reason = WriteReason(
+                file, QByteArray(reinterpret_cast<const char*>(engine.fileBuffer.bytes.data()),
+                                 engine.fileBuffer.length));
         } else if (!probe.open(QIODevice::ReadOnly)) {
             reason = probe.errorString();
         } else {

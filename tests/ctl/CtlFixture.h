@@ -89,6 +89,7 @@ protected:
         env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), Path(QStringLiteral("Documents")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder());
         env.remove(QStringLiteral("COLUMNS"));
+        env.insert(QStringLiteral("VANTORCTL"), QStringLiteral(VANTORCTL_PROGRAM));
         return env.toStringList();
     }
     QString RuntimeFolder() const { return Path(QStringLiteral("run")); }
@@ -96,6 +97,18 @@ protected:
     // Runs the program to its end; `input` on its standard input (closed at once when empty);
     // `fileSizeLimit` bytes at most per file it writes (0: no limit), as on a full disk.
     Ran Run(const QStringList& arguments, const QByteArray& input = {}, long fileSizeLimit = 0)
+    {
+        return RunProgram(QStringLiteral(VANTORCTL_PROGRAM), arguments, input, fileSizeLimit);
+    }
+
+    // A shell line in the test's folder, with the program as $VANTORCTL.
+    Ran RunShell(const QString& line)
+    {
+        return RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, {}, 0);
+    }
+
+    Ran RunProgram(const QString& program, const QStringList& arguments, const QByteArray& input,
+                   long fileSizeLimit)
     {
         QProcess process;
         process.setEnvironment(Environment());
@@ -107,7 +120,7 @@ protected:
                                    static_cast<rlim_t>(fileSizeLimit)};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             });
-        process.start(QStringLiteral(VANTORCTL_PROGRAM), arguments);
+        process.start(program, arguments);
         Ran ran;
         if (!process.waitForStarted())
             return ran;

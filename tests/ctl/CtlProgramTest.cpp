@@ -126,6 +126,49 @@ TEST_F(CtlProgram, InfoOfTheChosenMouse)
     EXPECT_EQ(ErrorLines(none), QStringList{QStringLiteral("vantorctl: no supported mouse found")});
 }
 
+// A file-size limit (the signal it raises ignored, as `trap '' XFSZ` does) cuts a backup or a
+// state file short: the program fails, says why in one line, and the old file stays whole.
+TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
+{
+    struct Case
+    {
+        const char* name;
+        const char* arguments;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"backup", "--simulate backup good.vbk", "good.vbk",
+         "vantorctl: good.vbk: the backup could not be written (File too large)"},
+        // Only a run that used the mouse keeps the state: list, which works beside the window,
+        // writes nothing.
+        {"simulate state", "--simulate --simulate-state mice.state info", "mice.state",
+         "vantorctl: mice.state: the simulate state could not be written (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QString::fromUtf8(c.file));
+        const QString state = State({0x0603}, QStringLiteral("mice.state"));
+        if (QString::fromUtf8(c.file) == QStringLiteral("good.vbk")) {
+            ASSERT_EQ(Run({QStringLiteral("--simulate"), QStringLiteral("backup"), file}).status,
+                      kCtlOk);
+        }
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray good = before.readAll();
+        ASSERT_GT(good.size(), 4096);
+        const Ran ran = RunShell(QStringLiteral("(trap '' XFSZ; ulimit -f 4; \"$VANTORCTL\" %1)")
+                                     .arg(QString::fromUtf8(c.arguments)));
+        EXPECT_EQ(ran.status, kCtlFileRefused);
+        EXPECT_TRUE(ErrorLines(ran).contains(QString::fromUtf8(c.line))) << ran.err.toStdString();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), good);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(c.file),
+                  QStringList{QString::fromUtf8(c.file)});
+    }
+}
+
 TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
 {
     const QString state = State({0x0603, 0x0705});

@@ -370,6 +370,23 @@ TEST_F(CtlProgram, OutputFilesAreCheckedFirstAndFailuresSayWhy)
     EXPECT_TRUE(ErrorLines(full)[0].contains(QLatin1String("File too large")))
         << ErrorLines(full)[0].toStdString();
     EXPECT_EQ(ReadAll(file), QByteArray("an older backup\n"));
+
+    // A library file on a full disk: the system's own message, the file and the reason; the old
+    // file stays whole.
+    const QString profile = Path(QStringLiteral("old.pf0"));
+    WriteAll(profile, "old");
+    const Ran export_ = Run({QStringLiteral("--simulate"), QStringLiteral("profile"),
+                             QStringLiteral("export"), QStringLiteral("1"), profile},
+                            {}, 10);
+    EXPECT_EQ(export_.status, kCtlFileRefused) << export_.err.toStdString();
+    ASSERT_EQ(ErrorLines(export_).size(), 1) << export_.err.toStdString();
+    EXPECT_EQ(ErrorLines(export_)[0],
+              QStringLiteral("vantorctl: %1: FAILURE: 201, failed to write!? (File too large)")
+                  .arg(profile));
+    EXPECT_EQ(ReadAll(profile), QByteArray("old"));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.pf0")),
+        QStringList{QStringLiteral("old.pf0")});
 }
 
 // A library file the mouse cannot take: the system's own message, with the file and the reason
