@@ -169,9 +169,14 @@ protected:
         QByteArray when;
         QByteArray type;
     };
+    // With `input`, standard input is a pipe that carries it instead (the terminal stays the
+    // controlling one, as for `cat b.vbk | vantorctl restore -` typed at a prompt).
     Ran RunOnTerminal(const QStringList& arguments, const std::vector<Reply>& replies,
-                      int columns = 80)
+                      int columns = 80, const QByteArray& input = {})
     {
+        int pipeEnds[2] = {-1, -1};
+        if (!input.isEmpty() && ::pipe(pipeEnds) != 0)
+            return Ran{};
         Ran ran;
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
@@ -196,11 +201,24 @@ protected:
         if (child == 0) {
             if (::chdir(folder.constData()) != 0)
                 ::_exit(127);
+            if (pipeEnds[0] >= 0) {
+                ::dup2(pipeEnds[0], 0);
+                ::close(pipeEnds[0]);
+                ::close(pipeEnds[1]);
+            }
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         if (child < 0)
             return ran;
+        if (pipeEnds[0] >= 0) {
+            ::close(pipeEnds[0]);
+            // A backup is far below a pipe's buffer: the write does not wait for the reader.
+            const bool written = ::write(pipeEnds[1], input.constData(),
+                                         static_cast<size_t>(input.size())) == input.size();
+            ::close(pipeEnds[1]);
+            EXPECT_TRUE(written);
+        }
         QByteArray out;
         size_t next = 0;
         char buffer[4096];

@@ -98,6 +98,23 @@ TEST_F(CtlTerminal, WritesAskFirst)
         asked.out.contains(QLatin1String("writes 3 bytes to the mouse at /dev/hidraw-sim1")))
         << asked.out.toStdString();
 
+    // The backup through standard input, typed at a terminal: the question goes to the terminal.
+    State({0x0603});
+    Poke(state, kFirst, {{1, 0x11}});
+    for (const auto& [answer, writes] :
+         {std::pair{QByteArray("n\n"), false}, std::pair{QByteArray("y\n"), true}}) {
+        const auto before = Memories(state);
+        QFile text(backup);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const Ran piped =
+            RunOnTerminal(Sim(state, {QStringLiteral("restore"), QStringLiteral("-")}),
+                          {{"[y/N] ", answer}}, 80, text.readAll());
+        EXPECT_EQ(piped.status, writes ? kCtlOk : kCtlDeclined) << piped.out.toStdString();
+        EXPECT_TRUE(piped.out.contains(QLatin1String("Restore standard input writes 1 byte")))
+            << piped.out.toStdString();
+        EXPECT_EQ(Memories(state) != before, writes);
+    }
+
     // No terminal, and standard input left open: the restore goes on without waiting.
     QProcess script;
     script.setEnvironment(Environment());
