@@ -337,10 +337,13 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     }
     CLoggingHidBackend backend(*device);
 
-    // A state that could not be written is told once on standard error, the old file kept.
-    auto keepState = [bus, stateFile] {
+    // A state that could not be written is told once on standard error, the old file kept. A file
+    // that is not a state file is never written over.
+    QString firstLine;
+    const bool stateMayBeKept = stateFile.isEmpty() || MayHoldSimulatedState(stateFile, &firstLine);
+    auto keepState = [bus, stateFile, stateMayBeKept] {
         FileWriteFailure failure;
-        if (bus && !stateFile.isEmpty() &&
+        if (bus && !stateFile.isEmpty() && stateMayBeKept &&
             bus->SaveState(stateFile.toStdU16String(), &failure) != 1)
             std::fprintf(stderr, "vantor: %s\n",
                          qUtf8Printable(WriteFailureLine(
@@ -354,6 +357,11 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
         backend.OpenLog(parser.value(QStringLiteral("simulate-log")));
         if (!bus)
             return;
+        if (!stateMayBeKept)
+            std::fprintf(stderr,
+                         "vantor: %s: not a simulated mice's state file (its first line is "
+                         "\"%s\"); it is not written over\n",
+                         qUtf8Printable(stateFile), qUtf8Printable(firstLine.left(40)));
         PlugSimulatedMice(*bus, stateFile, simulateModels, vendorId);
         bus->SetAutoDeliver(true);
         if (screenshot.isEmpty() && !parser.isSet(QStringLiteral("no-panel"))) {

@@ -161,18 +161,6 @@ int UsageLine(const QString& line)
     return kCtlUsage;
 }
 
-// The first line of a simulate-state file; a file that has another one is someone else's.
-bool MayHoldState(const QString& file, QString& firstLine)
-{
-    QFile in(file);
-    if (!in.exists() || in.size() == 0)
-        return true;
-    if (!in.open(QIODevice::ReadOnly))
-        return true; // its own open says why when the state is kept
-    firstLine = QString::fromUtf8(in.readLine(200)).trimmed();
-    return firstLine.startsWith(QLatin1String("vantor-sim-state "));
-}
-
 QString SystemReason(int error)
 {
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
@@ -577,7 +565,7 @@ int RunVantorCtl(const QStringList& arguments)
     if (!options.device.isEmpty() && !row->usesMouse)
         return UsageLine(QStringLiteral("%1 does not take --device").arg(options.args[0]));
     QString firstLine;
-    if (!options.stateFile.isEmpty() && !MayHoldState(options.stateFile, firstLine)) {
+    if (!options.stateFile.isEmpty() && !MayHoldSimulatedState(options.stateFile, &firstLine)) {
         Print(stderr, QStringLiteral("vantorctl: %1: not a simulated mice's state file (its first "
                                      "line is \"%2\"); it is not written over")
                           .arg(options.stateFile, firstLine.left(40)));

@@ -311,3 +311,23 @@ TEST(ProgramCommandLine, HelpAndVersionWithoutAWindow)
 }
 
 } // namespace vantor
+
+namespace vantor {
+
+// --simulate-state names a file that is somebody else's (its first line is no state file's): the
+// window runs on its simulated mice but never writes over the file.
+TEST_F(SecondStart, NeverWritesOverAFileThatIsNoState)
+{
+    const QByteArray notes = "my notes about the mouse\nsecond line\n";
+    {
+        QFile out(state);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(notes);
+    }
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read(state), notes);
+    EXPECT_TRUE(Read(log).startsWith("set ")); // the simulated mouse was used all the same
+}
+
+} // namespace vantor

@@ -846,11 +846,12 @@ public:
             if (!cell.loaded || cell.dirty)
                 continue;
             ++ownerChecked;
-            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) || cell.mouse != (cell.value & 0xFF)) {
+            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) ||
+                cell.mouse != (cell.value & 0xFF)) {
                 if (unasked < 5)
                     ADD_FAILURE() << "the window thinks the mouse holds " << (cell.value & 0xFF)
-                                  << " at " << a << " but it holds "
-                                  << int(mouse.mouse->ByteAt(a)) << " " << when;
+                                  << " at " << a << " but it holds " << int(mouse.mouse->ByteAt(a))
+                                  << " " << when;
                 ++unasked;
             }
         }
@@ -964,7 +965,8 @@ void OpenEditor(CActionSoak& s)
     if (s.Chance(60)) {
         t.selectedMacro = s.Pick(2, 7);
         const int k = t.selectedMacro - 2;
-        e.strings.OpenMacro(p, k, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
+        e.strings.OpenMacro(p, k,
+                            t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
         e.SetEditMode(1);
     } else {
         t.selectedScript = s.Pick(0, ScriptCount(s.Family()) - 1);
@@ -1039,8 +1041,9 @@ void ChooseHeader(CActionSoak& s)
                        : e.strings.ChooseMacroRunMode(s.Profile(), t.selectedMacro - 2,
                                                       kModes[s.Pick(0, 2)]);
     else
-        changed = step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
-                       : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
+        changed =
+            step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
+                 : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
     if (changed)
         e.SetEditChanged(true);
     s.Record();
@@ -1259,8 +1262,9 @@ void CloseDuringAJob(CActionSoak& s)
     case 4:
         if (s.SelectFile()) {
             const int mode = e.editMode;
-            e.StartJob(mode == 0 ? JobKind::UploadProfile
-                                 : mode == 1 ? JobKind::UploadMacro : JobKind::UploadScript);
+            e.StartJob(mode == 0   ? JobKind::UploadProfile
+                       : mode == 1 ? JobKind::UploadMacro
+                                   : JobKind::UploadScript);
             s.TouchJobList();
         }
         break;
@@ -1406,12 +1410,16 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
         while (at >= actions[chosen].weight)
             at -= actions[chosen++].weight;
         SCOPED_TRACE(actions[chosen].name);
-        const size_t kTraceAt = std::getenv("VANTOR_SOAK_TRACE") ? std::atoi(std::getenv("VANTOR_SOAK_TRACE")) : 0;
+        const size_t kTraceAt =
+            std::getenv("VANTOR_SOAK_TRACE") ? std::atoi(std::getenv("VANTOR_SOAK_TRACE")) : 0;
         if (std::getenv("VANTOR_SOAK_TRACE"))
-            std::printf("%d %s mode %d profile %d intent38 %d cell38 v%d d%d l%d m%d\n", round, actions[chosen].name,
-                        s.f.engine.editMode, s.Profile(), s.intent.count(kTraceAt) ? s.intent[kTraceAt] : -1,
-                        s.f.engine.editImage.cells[kTraceAt].value, s.f.engine.editImage.cells[kTraceAt].dirty,
-                        s.f.engine.editImage.cells[kTraceAt].loaded, s.f.engine.editImage.cells[kTraceAt].mouse);
+            std::printf("%d %s mode %d profile %d intent38 %d cell38 v%d d%d l%d m%d\n", round,
+                        actions[chosen].name, s.f.engine.editMode, s.Profile(),
+                        s.intent.count(kTraceAt) ? s.intent[kTraceAt] : -1,
+                        s.f.engine.editImage.cells[kTraceAt].value,
+                        s.f.engine.editImage.cells[kTraceAt].dirty,
+                        s.f.engine.editImage.cells[kTraceAt].loaded,
+                        s.f.engine.editImage.cells[kTraceAt].mouse);
         actions[chosen].run(s);
         ++taken[actions[chosen].name];
         s.CheckUnasked(actions[chosen].name);
