@@ -60,10 +60,23 @@ bool IsTerminal(std::FILE* file)
 
 // Set by Ctrl-C; the run looks at it between exchanges.
 volatile std::sig_atomic_t interrupted = 0;
+// Set while the question before a write waits for its answer: nothing is written yet, so Ctrl-C
+// ends the program at once (a read of the answer would otherwise go on waiting).
+volatile std::sig_atomic_t asking = 0;
 
 extern "C" void OnInterrupt(int)
 {
     interrupted = 1;
+    if (asking) {
+        static const char line[] = "\nvantorctl: interrupted; nothing written\n";
+#if defined(__unix__)
+        if (::write(2, line, sizeof line - 1) < 0) {
+        }
+        ::_exit(kCtlInterrupted);
+#else
+        std::_Exit(kCtlInterrupted);
+#endif
+    }
 }
 
 void CatchInterrupt()
@@ -390,8 +403,12 @@ int CCtl::Confirm(const QString& question)
     view.EndBar();
     std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
     std::fflush(stderr);
+    asking = 1;
+    if (interrupted)
+        Interrupted();
     char line[64] = {};
     const bool got = std::fgets(line, sizeof line, answers) != nullptr;
+    asking = 0;
     if (own)
         std::fclose(answers);
     if (interrupted)

@@ -222,10 +222,13 @@ protected:
         QByteArray out;
         size_t next = 0;
         char buffer[4096];
+        bool stuck = false;
         for (;;) {
             pollfd watch{master, POLLIN, 0};
-            if (::poll(&watch, 1, 120000) <= 0)
+            if (::poll(&watch, 1, 120000) <= 0) {
+                stuck = true; // two minutes without a word: the program is ended, the test fails
                 break;
+            }
             const ssize_t got = ::read(master, buffer, sizeof buffer);
             if (got <= 0)
                 break; // the program ended: the terminal is closed
@@ -237,6 +240,8 @@ protected:
                 ++next;
             }
         }
+        if (stuck)
+            ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(master);
