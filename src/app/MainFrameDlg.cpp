@@ -38,6 +38,7 @@ namespace vantor {
 namespace {
 
 constexpr int CtlHiddenButton = 1008;
+const QString kSaveAgainTitle = QStringLiteral("The mouse did not keep every byte");
 const char* const kTabTooltips[2] = {"Gamer Mouse Profiles Management", "Sensitivity Adjusment"};
 constexpr std::array<std::array<int, 2>, 2> kTabPictures = {{
     {pic::Tab0, pic::Tab0Selected},
@@ -466,8 +467,22 @@ void CMainFrameDlg::JobEnded(JobKind kind, bool succeeded)
 bool CMainFrameDlg::AskSaveAgain(JobKind kind, const std::u16string& text)
 {
     notice->ShowNotice(
-        QStringLiteral("The mouse did not keep every byte"), Q(text), QStringLiteral("Save again"),
+        kSaveAgainTitle, Q(text), QStringLiteral("Save again"),
         [this, kind] { engine.SaveAgain(kind); }, QStringLiteral("Not now"));
+    return false;
+}
+
+void CMainFrameDlg::WithdrawSaveAgain()
+{
+    if (notice && notice->isVisible() && notice->Title() == kSaveAgainTitle)
+        notice->hide();
+}
+
+bool CMainFrameDlg::OfferKeptEdits(const std::u16string& text)
+{
+    notice->ShowNotice(
+        QStringLiteral("The mouse is back: these changes had not reached it"), Q(text),
+        QStringLiteral("Save now"), [this] { engine.OnApply(); }, QStringLiteral("Not now"));
     return false;
 }
 

@@ -94,6 +94,8 @@ public:
     void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
+    void WithdrawSaveAgain() override;
+    bool OfferKeptEdits(const std::u16string& text) override;
 
     // What the next save writes, in words: on the panel (a click on the changed marker) and as
     // Apply's tool tip.

@@ -192,6 +192,10 @@ void CMainFrameEngine::OnTimer(int id)
         MemoryTick(id);
         return;
     }
+    if (id == TimerRestartWait) {
+        RestartWaitTick();
+        return;
+    }
     if (activeJob < 0)
         return;
     const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
@@ -224,8 +228,11 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         const ImageCell* cell = image.Cell(address);
         if (address >= image.imageSize || !cell)
             ok = false;
-        else if (cell->dirty && (ok = image.WriteCell(address) == 1))
+        else if (cell->dirty && (ok = image.WriteCell(address) == 1)) {
             writtenAddresses.push_back(address);
+            if (address == ReportRate && !job.transfer)
+                rateWritten = 1;
+        }
     } else {
         ok = image.ReadCell(address) == 1;
     }
@@ -310,6 +317,7 @@ void CMainFrameEngine::OfferSaveAgain(JobKind kind)
     const CIcKX41Vx& image = ImageOf(TraitsOf(kind));
     const std::u16string text = UnheldMessage(static_cast<int>(unheldAddresses.size()),
                                               PlacesOf(image, layoutIndex, unheldAddresses));
+    saveAgainOffer = {true, kind, connectionCount};
     if (view->AskSaveAgain(kind, text))
         SaveAgain(kind);
 }
@@ -318,10 +326,15 @@ int CMainFrameEngine::SaveAgain(JobKind kind)
 {
     if (!TraitsOf(kind).write)
         return 0;
+    // The offer was made for one mouse and one connection; another mouse's edits are not its.
+    if (!saveAgainOffer.open || saveAgainOffer.kind != kind ||
+        saveAgainOffer.connection != connectionCount || connected != 1)
+        return 0;
     if (jobRunning) {
         ShowWarning(*view, MsgPleaseWait);
         return 0;
     }
+    saveAgainOffer.open = false;
     return kind == JobKind::SaveAll ? StartSaveAllJob(false) : StartJob(kind);
 }
 
@@ -333,8 +346,11 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
         editImage.SendControl(6, 3, 3);
     if (job.kind == JobKind::FirstLoad) {
         jobRunning = 0;
+        const bool kept = TakeKeptEdits();
         PostLoadRefresh();
         view->JobEnded(job.kind, true);
+        if (kept)
+            OfferKeptEdits();
         return;
     }
     // A download writes its file before anything else may start.
@@ -509,7 +525,8 @@ void CMainFrameEngine::AfterSaveAll()
     jobRunning = 0;
     pauser->Pause(kAfterSavePauseMs);
     if (connected) {
-        if (restartPending) {
+        if (RestartOwed()) {
+            rateWritten = 0;
             NoteOtherMice();
             editImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
             SetRestartState(true);

@@ -82,16 +82,14 @@ void CMainFrameEngine::LeaveEditor()
 
 bool CMainFrameEngine::OnCancel()
 {
-    if (jobRunning) {
-        // A write job is never left half done: the window closes when it has ended.
-        if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write) {
-            closePending = 1;
-            view->ShowClosePending();
-            return false;
-        }
-        return true;
+    // A job that writes is never left half done: the window closes when it has ended.
+    if (jobRunning && JobWrites()) {
+        closePending = 1;
+        view->ShowClosePending();
+        return false;
     }
-    if (!editChanged && !OpenEditorUnstored())
+    // During any other job as without one: unsaved edits go only when the user says so.
+    if (!UnsavedEdits())
         return true;
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
                          BoxButtons::OkCancel, false, true) == kBoxOk;
@@ -113,6 +111,7 @@ void CMainFrameEngine::RecomputeEditChanged()
     for (int a = 0; a < editImage.imageSize && a < kImageCells && !changed; ++a)
         changed = editImage.cells[static_cast<size_t>(a)].dirty != 0;
     SetEditChanged(changed);
+    FollowRateCell();
 }
 
 void CMainFrameEngine::OnTransferButton(int control)

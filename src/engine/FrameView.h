@@ -98,6 +98,15 @@ public:
         (void)text;
         return false;
     }
+    // The "Save again" offer is withdrawn: its mouse went away. The window hides its notice.
+    virtual void WithdrawSaveAgain() {}
+    // A mouse came back with edits that had not reached it; `text` is what a save now writes.
+    // True when the user wants them saved now; a window that asks later calls OnApply.
+    virtual bool OfferKeptEdits(const std::u16string& text)
+    {
+        (void)text;
+        return false;
+    }
     // A whole-memory job moved on: steps done of the steps known so far.
     virtual void MemoryProgress(int done, int total)
     {

@@ -121,7 +121,16 @@ public:
     void PostLoadRefresh();
     void AfterSaveAll();
     // Runs the save job `kind` again (after bytes did not hold); a full save does not close.
+    // Only the offer of the connection it was made for is taken: 0 once that mouse has gone.
     int SaveAgain(JobKind kind);
+    // The job that runs writes to the mouse (a save, an upload, a restore's writes).
+    bool JobWrites() const;
+    // Edits that a save has not yet brought to the mouse: the changed state, rows the open editor
+    // has not stored, and edits kept for a mouse that went away.
+    bool UnsavedEdits() const;
+    // A restart is owed: the report-rate byte is changed, or written since the mouse last
+    // restarted.
+    bool RestartOwed() const;
     bool JobActive() const { return activeJob >= 0 || memoryJob.Active(); }
 
     // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
@@ -215,6 +224,29 @@ public:
     std::vector<int> unheldAddresses;  // what of it did not hold
     // Paths of the other mice present when the restart began: the returning mouse is none of them.
     std::vector<std::u16string> pathsBeforeRestart;
+    // How long the restart waits for its mouse before another mouse that cannot be told apart
+    // from it is taken.
+    static constexpr int kRestartWaitMs = 10000;
+    // Counts the connections made, so that an offer belongs to the connection it was made for.
+    unsigned connectionCount = 0;
+    // The "Save again" offer that stands: its job and connection.
+    struct SaveAgainOffer
+    {
+        bool open = false;
+        JobKind kind = JobKind::SaveAll;
+        unsigned connection = 0;
+    } saveAgainOffer;
+    // Edits that had not reached a mouse when it went away, kept for its return: its path and
+    // identity, and the changed cells with the values the window held.
+    struct KeptEdits
+    {
+        std::u16string path;
+        HidAttributes identity;
+        std::vector<std::pair<int, int>> cells;
+    };
+    std::vector<KeptEdits> keptEdits;
+    // The report-rate byte went to the mouse and the restart command has not followed yet.
+    uint8_t rateWritten = 0;
 
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
@@ -244,6 +276,23 @@ private:
     void FailMemoryJob();
     void ReloadEditImage();
     void ShowText(const QString& text);
+    // How a restore that stopped after `written` bytes leaves the mouse, as the user is told.
+    static QString RestoreOutcome(int written);
+    // The mouse went away, or another mouse is taken: the edits it did not get are kept.
+    void KeepUnsavedEdits();
+    // After the first load of a mouse that comes back: the edits kept for it return to the edit
+    // image; true when there were any.
+    bool TakeKeptEdits();
+    void OfferKeptEdits();
+    // What the user is told when the mouse left during `kind` (or a whole-memory job).
+    void SayCutShort(int jobIndex, bool memory, MemoryJobKind memoryKind, int memoryWritten);
+    void WithdrawSaveAgain();
+    void FollowRateCell();
+    void RestartWaitTick();
+    // Ends the wait for the restarting mouse and connects to what is there, `preferred` first.
+    void GiveUpRestart(std::u16string_view preferred);
+    int RestartNewcomer(std::u16string_view arrived);
+    bool ReturnFromRestart();
 
     CPauser* pauser;
     CFrameView* view;
@@ -260,6 +309,7 @@ private:
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
+    std::u16string preferredPath;    // the mouse the next connection takes without asking
 };
 
 } // namespace vantor
