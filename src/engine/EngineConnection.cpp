@@ -180,15 +180,12 @@ bool CMainFrameEngine::ReturnFromRestart()
     return true;
 }
 
-// A mouse arrived while the connected one is away for its restart, or about to leave for it.
-// One that plainly is not the restarting mouse (other ids or model, or the path of a mouse that
-// was there before) is taken at once; one that looks like it is taken when the restarting mouse
-// has not come back in time. 1 when a mouse was taken.
+// A mouse arrived while the connected one is away for its restart, or about to leave for it. One
+// that plainly is not the restarting mouse (other ids or model, or the path of a mouse that was
+// there before) is taken at once. 1 when a mouse was taken.
 int CMainFrameEngine::RestartNewcomer(std::u16string_view arrived)
 {
     RebuildTable();
-    int other = -1;
-    bool lookalike = false;
     for (int i = 0; i < table.count; ++i) {
         const char16_t* candidate = table.GetDevice(i);
         if (!candidate || editImage.IsSamePath(candidate))
@@ -202,34 +199,26 @@ int CMainFrameEngine::RestartNewcomer(std::u16string_view arrived)
                               table.GetDevicePID(i) == connectedIdentity.productId &&
                               table.GetDeviceVer(i) == connectedIdentity.version;
         if (wasThere || !sameKind) {
-            other = i;
-            break;
+            GiveUpRestart(candidate);
+            return 1;
         }
-        lookalike = true;
     }
-    if (other >= 0) {
-        GiveUpRestart(table.GetDevice(other));
-        return 1;
-    }
-    if (lookalike && !timers->IsArmed(TimerRestartWait))
-        timers->Arm(TimerRestartWait, kRestartWaitMs);
     return 0;
 }
 
-// The restarting mouse did not come back in time while another mouse is there.
+// The restarting mouse has been away for the whole wait: another mouse that is there is taken.
+// Without one the window goes on waiting.
 void CMainFrameEngine::RestartWaitTick()
 {
     timers->Stop(TimerRestartWait);
-    if (!restarting)
-        return;
-    if (connected != 1 && ReturnFromRestart())
+    if (!restarting || connected == 1 || ReturnFromRestart())
         return;
     RebuildTable();
     for (int i = 0; i < table.count; ++i) {
-        if (editImage.IsSamePath(table.GetDevice(i)))
-            continue;
-        GiveUpRestart(u"");
-        return;
+        if (!editImage.IsSamePath(table.GetDevice(i))) {
+            GiveUpRestart(u"");
+            return;
+        }
     }
 }
 
@@ -260,7 +249,10 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
         return;
     }
     if (restarting) {
+        // The mouse left for its restart; another mouse that is there is taken if it does not
+        // come back in time.
         connected = 0;
+        timers->Arm(TimerRestartWait, kRestartWaitMs);
         return;
     }
     RebuildTable();

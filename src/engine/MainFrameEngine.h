@@ -224,8 +224,8 @@ public:
     std::vector<int> unheldAddresses;  // what of it did not hold
     // Paths of the other mice present when the restart began: the returning mouse is none of them.
     std::vector<std::u16string> pathsBeforeRestart;
-    // How long the restart waits for its mouse before another mouse that cannot be told apart
-    // from it is taken.
+    // How long the restart waits for its mouse to come back before another mouse that is there
+    // is taken.
     static constexpr int kRestartWaitMs = 10000;
     // Counts the connections made, so that an offer belongs to the connection it was made for.
     unsigned connectionCount = 0;
