@@ -314,9 +314,7 @@ bool CMainFrameEngine::CloseIfPending()
         return false;
     closePending = 0;
     // What the job left unsaved is given up only when the user says so.
-    if (UnsavedEdits() && view->ShowBox(kGiveUpChangesQuestion, kMessageCaption,
-                                        BoxIcon::Question, BoxButtons::OkCancel, false,
-                                        true) != kBoxOk)
+    if (UnsavedEdits() && !AskGiveUpChanges())
         return false;
     view->CloseWindow();
     return true;

@@ -538,8 +538,11 @@ void CMainFrameEngine::AfterSaveAll()
     view->JobEnded(JobKind::SaveAll, true);
     if ((closeAfterSave || closePending) && unheldAddresses.empty()) {
         closePending = 0;
-        view->CloseWindow();
-        return;
+        // Edits kept for a mouse that is away go only when the user says so.
+        if (keptEdits.empty() || AskGiveUpChanges()) {
+            view->CloseWindow();
+            return;
+        }
     }
     closePending = 0; // bytes that did not hold keep the window open: closing would lose them
     if (unheldAddresses.empty())

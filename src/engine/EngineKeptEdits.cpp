@@ -14,8 +14,8 @@ bool CMainFrameEngine::JobWrites() const
 {
     if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write)
         return true;
-    return memoryJob.Active() && (memoryJob.Stage() == MemoryStage::Write ||
-                                  memoryJob.Stage() == MemoryStage::ReadBack);
+    return memoryJob.Active() &&
+           (memoryJob.Stage() == MemoryStage::Write || memoryJob.Stage() == MemoryStage::ReadBack);
 }
 
 bool CMainFrameEngine::UnsavedEdits() const
@@ -51,9 +51,12 @@ void CMainFrameEngine::KeepUnsavedEdits()
         if (cell.dirty)
             kept.cells.emplace_back(a, cell.value);
     }
-    // Bytes written but not yet read back may not have held: they go again with the rest.
-    if (verifyPos >= 0 && activeJob >= 0 && !kJobs[static_cast<size_t>(activeJob)].transfer) {
-        for (size_t i = static_cast<size_t>(verifyPos); i < writtenAddresses.size(); ++i) {
+    // Bytes the cut save wrote but did not read back yet may not have held: they go again.
+    const bool editWrite = activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write &&
+                           !kJobs[static_cast<size_t>(activeJob)].transfer;
+    if (editWrite && verifyWrites) {
+        for (size_t i = static_cast<size_t>(std::max(verifyPos, 0)); i < writtenAddresses.size();
+             ++i) {
             const ImageCell* cell = editImage.Cell(writtenAddresses[i]);
             if (cell && !cell->dirty)
                 kept.cells.emplace_back(writtenAddresses[i], cell->value);

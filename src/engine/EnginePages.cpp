@@ -26,7 +26,7 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
         return;
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
-    else if (closeAfter)
+    else if (closeAfter && (keptEdits.empty() || AskGiveUpChanges()))
         view->CloseWindow();
     else
         SetEditChanged(false);
@@ -89,8 +89,11 @@ bool CMainFrameEngine::OnCancel()
         return false;
     }
     // During any other job as without one: unsaved edits go only when the user says so.
-    if (!UnsavedEdits())
-        return true;
+    return !UnsavedEdits() || AskGiveUpChanges();
+}
+
+bool CMainFrameEngine::AskGiveUpChanges()
+{
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
                          BoxButtons::OkCancel, false, true) == kBoxOk;
 }

@@ -260,6 +260,8 @@ private:
     void FailJob(const JobTraits& job, bool phase2);
     void EndFirstLoadFrame();
     bool CloseIfPending();
+    // "Really have to give up all the changes?"; true on OK.
+    bool AskGiveUpChanges();
     bool MousePresent();
     void NoteOtherMice();
     int RebuildTable();

@@ -97,7 +97,8 @@ TEST(CutShort, CloseDuringEveryKindOfJob)
         Loaded f;
         QTemporaryDir dir;
         // Profile 3's bytes: the load of profile 1 does not read them again.
-        const std::vector<int> edited = c.edits ? EditProfileBytes(f, *f.mouse, 3, 4) : std::vector<int>{};
+        const std::vector<int> edited =
+            c.edits ? EditProfileBytes(f, *f.mouse, 3, 4) : std::vector<int>{};
         const BackupImage restored = ChangedBackup(*f.mouse, 0x300, 40);
         c.start(f, dir.filePath("b.vbk"));
         f.view.boxes.shown.clear();
@@ -105,9 +106,9 @@ TEST(CutShort, CloseDuringEveryKindOfJob)
         const bool closes = f.engine.OnCancel();
         EXPECT_EQ(closes, !c.waits && !c.asks);
         EXPECT_EQ(f.view.closePendingShown, c.waits ? 1 : 0);
-        EXPECT_EQ(f.view.Messages(), c.asks ? std::vector<std::u16string>{std::u16string(
-                                                  kGiveUpChangesQuestion)}
-                                            : std::vector<std::u16string>{});
+        EXPECT_EQ(f.view.Messages(),
+                  c.asks ? std::vector<std::u16string>{std::u16string(kGiveUpChangesQuestion)}
+                         : std::vector<std::u16string>{});
         for (int a : edited)
             EXPECT_EQ(f.engine.editImage.cells[static_cast<size_t>(a)].dirty, 1) << a;
         f.view.boxes.answer = kBoxOk;
@@ -392,8 +393,9 @@ TEST(CutShort, EditsAnUnplugCutShortAreOfferedWhenTheMouseComesBack)
         EXPECT_TRUE(f.view.keptEditOffers.empty());
         EXPECT_TRUE(f.engine.UnsavedEdits()) << "the close would not ask";
 
-        auto back = c.returningModel == f.mouse->Identity().version ? f.mouse
-                                                                    : MakeFactoryMouse(c.returningModel);
+        auto back = c.returningModel == f.mouse->Identity().version
+                        ? f.mouse
+                        : MakeFactoryMouse(c.returningModel);
         back->log.clear();
         f.bus.Plug(back, c.samePath ? f.path : std::u16string());
         f.Settle();
@@ -406,8 +408,9 @@ TEST(CutShort, EditsAnUnplugCutShortAreOfferedWhenTheMouseComesBack)
             continue;
         }
         ASSERT_EQ(f.view.keptEditOffers.size(), 1u);
-        EXPECT_EQ(f.view.keptEditOffers[0],
-                  Joined(SaveSummary(f.engine.editImage, f.engine.layoutIndex, f.engine.sensorType)));
+        EXPECT_EQ(
+            f.view.keptEditOffers[0],
+            Joined(SaveSummary(f.engine.editImage, f.engine.layoutIndex, f.engine.sensorType)));
         EXPECT_FALSE(f.view.keptEditOffers[0].empty());
         EXPECT_EQ(f.engine.editChanged, 1);
         // What reached the mouse is not offered again; what did not is.
