@@ -39,6 +39,8 @@ namespace {
 
 constexpr int CtlHiddenButton = 1008;
 const QString kSaveAgainTitle = QStringLiteral("The mouse did not keep every byte");
+const QString kKeptEditsTitle =
+    QStringLiteral("The mouse is back: these changes had not reached it");
 const char* const kTabTooltips[2] = {"Gamer Mouse Profiles Management", "Sensitivity Adjusment"};
 constexpr std::array<std::array<int, 2>, 2> kTabPictures = {{
     {pic::Tab0, pic::Tab0Selected},
@@ -381,6 +383,9 @@ void CMainFrameDlg::SetJobControls(bool enable)
 
 void CMainFrameDlg::HidePages()
 {
+    // The offer of kept edits belongs to the mouse that came back; it goes when that mouse goes.
+    if (notice && notice->isVisible() && notice->Title() == kKeptEditsTitle)
+        notice->hide();
     if (history)
         history->Clear();
     UpdateUndoButtons();
@@ -481,8 +486,8 @@ void CMainFrameDlg::WithdrawSaveAgain()
 bool CMainFrameDlg::OfferKeptEdits(const std::u16string& text)
 {
     notice->ShowNotice(
-        QStringLiteral("The mouse is back: these changes had not reached it"), Q(text),
-        QStringLiteral("Save now"), [this] { engine.OnApply(); }, QStringLiteral("Not now"));
+        kKeptEditsTitle, Q(text), QStringLiteral("Save now"), [this] { engine.OnApply(); },
+        QStringLiteral("Not now"));
     return false;
 }
 

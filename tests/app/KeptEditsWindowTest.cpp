@@ -77,5 +77,22 @@ TEST_F(KeptEditsWindowTest, TheMouseBackIsOfferedWhatTheCutSaveDidNotWrite)
     EXPECT_FALSE(Engine().UnsavedEdits());
 }
 
+// The offer goes with the mouse it was made for.
+TEST_F(KeptEditsWindowTest, TheOfferIsHiddenWhenItsMouseGoesAgain)
+{
+    const auto path = Plug(0x0603);
+    Start();
+    auto mouse = bus.SharedMouseAt(path);
+    Choose(2, kKeepshotMouse);
+    bus.Unplug(path);
+    Settle();
+    bus.Plug(mouse, path);
+    Settle();
+    ASSERT_TRUE(window->notice->isVisible());
+    bus.Unplug(path);
+    Settle();
+    EXPECT_FALSE(window->notice->isVisible());
+}
+
 } // namespace
 } // namespace vantor
