@@ -1894,6 +1894,9 @@ void CloseDuringAJob(CActionSoak& s)
     }
     if (kind == 4)
         s.AfterUpload();
+    // A close that the user called off leaves the load to finish: it brought the mouse's bytes.
+    if (kind == 2)
+        s.DropReadAddresses();
     if (s.f.view.closes > closes) {
         // A close during a write job waits for its end, then the program ends.
         if (kind == 1 && e.unheldAddresses.empty()) {
