@@ -175,8 +175,9 @@ bool CMainFrameEngine::ReturnFromRestart()
         reloadAfterRestart = 0;
         ReloadEditImage();
     }
-    // A rate byte that did not hold still owes its restart.
-    FollowRateCell();
+    // What the restart state hid is shown again: bytes that did not hold are still changed, and
+    // a rate byte among them still owes its restart.
+    RecomputeEditChanged();
     return true;
 }
 

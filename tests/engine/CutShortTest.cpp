@@ -172,6 +172,7 @@ TEST(CutShort, TheOwedRestartFollowsTheRateByte)
     ASSERT_EQ(f.engine.connected, 1);
     ASSERT_EQ(f.engine.restarting, 0);
     EXPECT_EQ(f.engine.restartPending, 1);
+    EXPECT_EQ(f.engine.editChanged, 1) << "Cancel would give the byte up without asking";
 
     f.engine.editImage.SetCell(0x700, f.mouse->ByteAt(0x700) ^ 1);
     f.engine.RecomputeEditChanged();
