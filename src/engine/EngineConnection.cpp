@@ -191,9 +191,8 @@ int CMainFrameEngine::RestartNewcomer(std::u16string_view arrived)
         const char16_t* candidate = table.GetDevice(i);
         if (!candidate || editImage.IsSamePath(candidate))
             continue;
-        const bool wasThere =
-            std::find(pathsBeforeRestart.begin(), pathsBeforeRestart.end(), candidate) !=
-            pathsBeforeRestart.end();
+        const bool wasThere = std::find(pathsBeforeRestart.begin(), pathsBeforeRestart.end(),
+                                        candidate) != pathsBeforeRestart.end();
         if (wasThere && arrived != candidate)
             continue; // there all along: not what arrived
         const bool sameKind = table.GetDeviceVID(i) == connectedIdentity.vendorId &&

@@ -333,7 +333,7 @@ private:
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
-    std::u16string preferredPath;    // the mouse the next connection takes without asking
+    std::u16string preferredPath;   // the mouse the next connection takes without asking
 };
 
 } // namespace vantor
