@@ -132,6 +132,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
     writtenAddresses.clear();
     unheldAddresses.clear();
     verifyPos = -1;
+    jobProfile = transfer.currentProfile;
+    jobMacro = transfer.selectedMacro;
+    jobScript = transfer.selectedScript;
     // The selections are checked and the list is built before the mouse is told a job starts,
     // so that a job that cannot start leaves the mouse as it was.
     if (kind == JobKind::SaveMacro &&
@@ -319,7 +322,7 @@ void CMainFrameEngine::OfferSaveAgain(JobKind kind)
     const CIcKX41Vx& image = ImageOf(TraitsOf(kind));
     const std::u16string text = UnheldMessage(static_cast<int>(unheldAddresses.size()),
                                               PlacesOf(image, layoutIndex, unheldAddresses));
-    saveAgainOffer = {true, kind, connectionCount};
+    saveAgainOffer = {true, kind, connectionCount, jobProfile, jobMacro, jobScript};
     if (view->AskSaveAgain(kind, text))
         SaveAgain(kind);
 }
@@ -337,7 +340,22 @@ int CMainFrameEngine::SaveAgain(JobKind kind)
         return 0;
     }
     saveAgainOffer.open = false;
-    return kind == JobKind::SaveAll ? StartSaveAllJob(false) : StartJob(kind);
+    if (kind == JobKind::SaveAll)
+        return StartSaveAllJob(false);
+    // A profile, macro or script save goes again for what it saved, whatever the pages show now.
+    const int profile = transfer.currentProfile;
+    const int macro = transfer.selectedMacro;
+    const int script = transfer.selectedScript;
+    transfer.currentProfile = saveAgainOffer.profile;
+    transfer.selectedMacro = saveAgainOffer.macro;
+    transfer.selectedScript = saveAgainOffer.script;
+    const int started = StartJob(kind);
+    transfer.currentProfile = profile;
+    transfer.selectedMacro = macro;
+    transfer.selectedScript = script;
+    if (started)
+        view->SetJobControls(false); // the page shown holds still during the job
+    return started;
 }
 
 void CMainFrameEngine::FinishRead(const JobTraits& job)

@@ -246,12 +246,15 @@ public:
     static constexpr int kRestartWaitMs = 10000;
     // Counts the connections made, so that an offer belongs to the connection it was made for.
     unsigned connectionCount = 0;
-    // The "Save again" offer that stands: its job and connection.
+    // The "Save again" offer that stands: its job, connection and the selection the job saved.
     struct SaveAgainOffer
     {
         bool open = false;
         JobKind kind = JobKind::SaveAll;
         unsigned connection = 0;
+        int profile = 1;
+        int macro = kNoMacroSelected;
+        int script = kNoScriptSelected;
     } saveAgainOffer;
     // Edits that had not reached a mouse when it went away, kept for its return: its path and
     // identity, and the changed cells with the values the window held.
@@ -334,6 +337,10 @@ private:
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking
+    // The selection the running or last job was started for.
+    int jobProfile = 1;
+    int jobMacro = kNoMacroSelected;
+    int jobScript = kNoScriptSelected;
 };
 
 } // namespace vantor

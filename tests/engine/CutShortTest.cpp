@@ -154,6 +154,31 @@ TEST(CutShort, SaveAgainBelongsToTheMouseItWasOfferedFor)
     EXPECT_EQ(WritesIn(f.Mouse(second)), 0);
 }
 
+// "Save again" of a profile save saves that profile again, not the one the pages show now.
+TEST(CutShort, SaveAgainOfAProfileSaveSavesThatProfile)
+{
+    Loaded f;
+    const int stuck = ProfileBase(kKX41, 1) + 20;
+    f.mouse->faults.stuckAddresses = {stuck};
+    const int wanted = f.mouse->ByteAt(stuck) ^ 0x5A;
+    f.engine.editImage.SetCell(stuck, wanted);
+    ASSERT_EQ(f.engine.StartJob(JobKind::SaveProfile), 1);
+    f.timers.RunAll();
+    ASSERT_EQ(f.view.saveAgainQuestions.size(), 1u);
+
+    f.engine.SelectProfile(2);
+    const int other = ProfileBase(kKX41, 2) + 20;
+    const uint8_t before = f.mouse->ByteAt(other);
+    f.engine.editImage.SetCell(other, before ^ 0x33); // not saved by the user
+    f.mouse->faults.stuckAddresses.clear();
+    ASSERT_EQ(f.engine.SaveAgain(JobKind::SaveProfile), 1);
+    EXPECT_EQ(f.engine.transfer.currentProfile, 2) << "the pages' selection changed";
+    f.timers.RunAll();
+    EXPECT_EQ(f.mouse->ByteAt(stuck), wanted);
+    EXPECT_EQ(f.mouse->ByteAt(other), before);
+    EXPECT_EQ(f.engine.editImage.cells[static_cast<size_t>(other)].dirty, 1);
+}
+
 // A report-rate byte that did not hold still owes its restart after the mouse came back from
 // the restart, also after other edits; the save that finally writes it restarts the mouse.
 TEST(CutShort, TheOwedRestartFollowsTheRateByte)

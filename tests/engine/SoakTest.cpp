@@ -1005,24 +1005,51 @@ private:
         CutMouse* m = Current();
         if (!m)
             return;
-        const int a =
-            ProfileBase(f->engine.editImage.Family(), Pick(1, 3)) + Pick(0, kProfileBlockSize - 1);
+        const int family = f->engine.editImage.Family();
+        const int profile = Pick(1, 3);
+        const int a = ProfileBase(family, profile) + Pick(0, kProfileBlockSize - 1);
+        f->engine.SelectProfile(profile);
         f->engine.editImage.SetCell(a, m->mouse->ByteAt(a) ^ 0x5A);
         f->engine.SetEditChanged(true);
         m->wanted[a] = (m->mouse->ByteAt(a) ^ 0x5A) & 0xFF;
         m->touched.insert(a);
         m->mouse->faults.stuckAddresses = {a};
         const size_t offers = f->view.saveAgainQuestions.size();
-        f->engine.OnApply();
+        // A save of all changes, or of the profile alone.
+        const JobKind kind = Chance(40) ? JobKind::SaveProfile : JobKind::SaveAll;
+        if (kind == JobKind::SaveAll)
+            f->engine.OnApply();
+        else
+            f->engine.StartJob(kind);
         Run();
         m->mouse->faults.stuckAddresses.clear();
         if (f->view.saveAgainQuestions.size() == offers || !Current())
             return;
         if (Chance(50)) {
             ++counts.saveAgains;
-            f->engine.SaveAgain(JobKind::SaveAll);
+            std::vector<std::pair<int, uint8_t>> elsewhere;
+            if (kind == JobKind::SaveProfile) {
+                // The pages show another profile with an edit the user has not saved: the profile
+                // save goes again for its own profile only.
+                const int shown = profile % 3 + 1;
+                f->engine.SelectProfile(shown);
+                const int b = ProfileBase(family, shown) + Pick(0, kProfileBlockSize - 1);
+                f->engine.editImage.SetCell(b, m->mouse->ByteAt(b) ^ 0x33);
+                f->engine.SetEditChanged(true);
+                m->wanted[b] = (m->mouse->ByteAt(b) ^ 0x33) & 0xFF;
+                m->touched.insert(b);
+                elsewhere.emplace_back(b, m->mouse->ByteAt(b));
+            }
+            f->engine.SaveAgain(kind);
             Run();
-            if (!f->engine.restarting)
+            for (const auto& [b, before] : elsewhere) {
+                if (Current() == m && m->mouse->ByteAt(b) != before) {
+                    if (counts.wrong < 5)
+                        ADD_FAILURE() << "Save again of a profile wrote the profile shown";
+                    ++counts.wrong;
+                }
+            }
+            if (!f->engine.restarting && kind == JobKind::SaveAll)
                 AfterSave();
             return;
         }
@@ -1034,7 +1061,7 @@ private:
         ++counts.staleSaveAgains;
         Edit(Pick(1, 3)); // not applied
         const std::vector<uint8_t> before = now->mouse->Memory();
-        const int taken = f->engine.SaveAgain(JobKind::SaveAll);
+        const int taken = f->engine.SaveAgain(kind);
         Run();
         if (taken != 0 || now->mouse->Memory() != before) {
             if (counts.wrong < 5)
