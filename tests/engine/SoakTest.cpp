@@ -689,8 +689,7 @@ public:
     {
         RunWithEvents(f);
         recorder.Rebase();
-        if (!f.engine.connected)
-            Disconnected();
+        Follow();
     }
     // The window lost the mouse: what it held unsaved is gone with the connection.
     void Disconnected()
@@ -729,7 +728,8 @@ public:
             intent[address] = cell->value & 0xFF;
     }
 
-    // A save with faults in its exchanges: OK, Apply or a transfer button's save.
+    // A save with faults in its exchanges: OK, Apply or a transfer button's save. A save that
+    // ends with the restart command meets the mouse's leaving and return in one of several ways.
     bool Save(const std::function<void()>& start, bool all)
     {
         SoakMouse& mouse = Current();
@@ -739,19 +739,36 @@ public:
             mouse.mouse->faults.unplugAfter = Pick(1, 40);
         const size_t messages = f.view.boxes.shown.size();
         const int closes = f.view.closes;
+        bool restarted = false;
         start();
-        RunWithEvents(f);
+        while (f.timers.FireNext()) {
+            if (f.engine.restarting && !restarted) {
+                restarted = true;
+                mouse.mouse->faults.failRate = 0;
+                if (all)
+                    CheckSaved("before the restart");
+                RestartMeets();
+            }
+            f.bus.DeliverPending();
+        }
+        f.bus.DeliverPending();
         mouse.mouse->faults.failRate = 0;
         mouse.mouse->faults.unplugAfter = -1;
         recorder.Rebase();
+        if (restarted) {
+            ++saves;
+            ++restarts;
+            Follow();
+            if (f.view.closes > closes)
+                Connect(current); // OK closed the program after the save
+            return true;
+        }
         if (f.view.boxes.shown.size() > messages || !f.engine.connected) {
             ++failedSaves;
             if (!f.engine.connected)
                 Disconnected();
             return false;
         }
-        if (f.engine.restarting)
-            Restart();
         ++saves;
         if (all)
             CheckSaved("after a save");
@@ -759,27 +776,45 @@ public:
             Connect(current); // the program ended; its next start loads afresh
         return true;
     }
-    // The mouse is away for its restart: it comes back, or is unplugged before it does, or
-    // another mouse is plugged in meanwhile.
-    void Restart()
+    // The restart command was sent; the mouse's leaving and return wait to be delivered. It comes
+    // back, or is unplugged before the window sees it return, or another mouse arrives meanwhile.
+    void RestartMeets()
     {
-        const int way = Pick(0, 3);
-        ++restarts;
-        if (way == 0) {
-            for (const auto& path : f.bus.Paths())
-                f.bus.Unplug(path);
-            RunWithEvents(f);
+        const int way = Pick(0, 2);
+        if (way == 1) {
+            f.bus.Unplug(Current().path);
+        } else if (way == 2 && mice.size() > 1) {
+            SoakMouse& other = mice[(current + 1) % mice.size()];
+            other.mouse->faults = {};
+            other.path = f.bus.Plug(other.mouse, other.path);
+        }
+    }
+    // After plug events the window may hold another mouse, or none.
+    void Follow()
+    {
+        if (!f.engine.connected) {
             Disconnected();
             return;
         }
-        if (way == 1 && mice.size() > 1) {
-            Connect((current + 1) % mice.size());
-            return;
+        for (size_t m = 0; m < mice.size(); ++m) {
+            if (m != current && f.engine.editImage.IsSamePath(mice[m].path)) {
+                // The window connected the other mouse and loaded it afresh.
+                current = m;
+                mice[m].base = mice[m].mouse->Memory();
+                mice[m].touched.clear();
+                Disconnected();
+                if (Family() == kKX52)
+                    Learn(KX52SettingByte);
+            }
         }
+    }
+    void Restart()
+    {
         if (f.bus.Paths().empty())
             f.bus.Plug(Current().mouse, Current().path);
         RunWithEvents(f);
         recorder.Rebase();
+        Follow();
     }
 
     // What the mouse and the window agree on after a save of all changes.
@@ -1290,12 +1325,9 @@ void CloseDuringAJob(CActionSoak& s)
         s.Connect(s.current);
         return;
     }
-    RunWithEvents(s.f);
-    s.recorder.Rebase();
-    if (!e.connected) {
-        s.Disconnected();
+    s.Run();
+    if (!e.connected)
         return;
-    }
     if (kind == 4)
         s.AfterUpload();
     if (s.f.view.closes > closes) {
