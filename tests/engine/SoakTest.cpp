@@ -660,10 +660,14 @@ public:
             const int a = change.address;
             Current().touched.insert(a);
             const ImageCell& cell = f.engine.editImage.cells[static_cast<size_t>(a)];
-            if (cell.dirty)
+            if (cell.dirty) {
                 intent[a] = cell.value & 0xFF;
-            else
+            } else {
+                // Nothing to save here: the mouse must keep the byte it had.
                 intent.erase(a);
+                if (Current().mouse->ByteAt(a) == Current().base[static_cast<size_t>(a)])
+                    Current().touched.erase(a);
+            }
         }
     }
     void Undo(bool back)
@@ -674,11 +678,28 @@ public:
             return;
         EditStep step = std::move(from.back());
         from.pop_back();
+        // A list that showed its string as the image held it shows, after the undo, the string the
+        // image then holds (unless the step itself puts rows back into it).
+        std::array<bool, kMacroLists + kScriptLists> inSync{};
+        for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+            inSync[static_cast<size_t>(i)] =
+                f.engine.strings.ParsedAt(i) && !f.engine.strings.EditedAt(i);
+        for (const ListChange& change : step.lists)
+            inSync[static_cast<size_t>(change.list)] = false;
         const int changed = recorder.Apply(step, back);
         if (changed < 0)
             f.engine.RecomputeEditChanged();
         else
             f.engine.SetEditChanged(changed != 0);
+        for (int i = 0; i < kMacroLists + kScriptLists; ++i) {
+            if (inSync[static_cast<size_t>(i)] && f.engine.strings.ParsedAt(i) &&
+                f.engine.strings.EditedAt(i)) {
+                if (lost < 5)
+                    ADD_FAILURE() << "after an undo editor " << i << " shows rows the image lacks";
+                ++lost;
+            }
+        }
+        openEdited = true;
         Learn(step);
         to.push_back(std::move(step));
     }
@@ -891,6 +912,33 @@ public:
         }
     }
 
+    // Stores the open editor's rows as leaving it, OK, Apply or a save does; rows the user did not
+    // touch since the editor opened leave the string exactly as it is.
+    void StoreOpen(const std::function<void()>& store)
+    {
+        Record();
+        const int mode = f.engine.editMode;
+        const StringSlot slot = mode == 0 ? StringSlot{} : f.engine.strings.SlotAt(OpenIndex());
+        store();
+        EditStep step = recorder.Take();
+        if (slot.valid && !openEdited) {
+            for (const CellChange& change : step.cells) {
+                const int a = change.address;
+                if (a == slot.lengthAddress || a == slot.lengthHighAddress ||
+                    (a >= slot.dataAddress && a < slot.dataAddress + slot.capacity)) {
+                    if (unasked < 5)
+                        ADD_FAILURE() << "a string the user did not edit was rewritten at " << a;
+                    ++unasked;
+                }
+            }
+        }
+        if (!step.Empty()) {
+            Learn(step);
+            undo.push_back(std::move(step));
+            redo.clear();
+        }
+    }
+
     // A file of the library for the current mode: one of a few names, so that loads find them.
     QString FileName(int mode, int n) const
     {
@@ -974,6 +1022,7 @@ public:
     std::vector<EditStep> undo;
     std::vector<EditStep> redo;
     std::map<int, int> intent; // what the user wants on the mouse, by address
+    bool openEdited = false;   // the user changed the open editor's rows since it opened
     std::vector<QString> backups;
     long long saves = 0, failedSaves = 0, connections = 0, restarts = 0, bytesChecked = 0;
     long long shownChecked = 0, ownerChecked = 0, closesDroppingEdits = 0;
@@ -992,8 +1041,8 @@ struct SoakAction
 void OpenEditor(CActionSoak& s)
 {
     CMainFrameEngine& e = s.f.engine;
-    e.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { e.LeaveEditor(); });
+    s.openEdited = false;
     TransferState& t = e.transfer;
     const int p = s.Profile();
     if (s.Chance(60)) {
@@ -1041,6 +1090,7 @@ void EditRows(CActionSoak& s)
             list->Append(key | kReleaseBit);
         }
     }
+    s.openEdited = true;
     s.Record();
 }
 
@@ -1056,6 +1106,7 @@ void ClearEditor(CActionSoak& s)
         if (e.strings.ClearScript(t.selectedScript) == 1)
             t.scriptLoaded[static_cast<size_t>(t.selectedScript)] = 1;
     }
+    s.openEdited = true;
     s.Record();
 }
 
@@ -1083,8 +1134,7 @@ void ChooseHeader(CActionSoak& s)
 
 void LeaveEditor(CActionSoak& s)
 {
-    s.f.engine.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.LeaveEditor(); });
 }
 
 void EditButtonByte(CActionSoak& s)
@@ -1108,8 +1158,7 @@ void SaveAll(CActionSoak& s, bool ok)
 {
     CMainFrameEngine& e = s.f.engine;
     // The window stores the open editor's rows when OK or Apply is pressed.
-    if (e.StoreOpenEditor() == 1)
-        s.Record();
+    s.StoreOpen([&] { e.StoreOpenEditor(); });
     s.Save([&] { ok ? e.OnOk() : e.OnApply(); }, true);
 }
 
@@ -1144,8 +1193,7 @@ void Redo(CActionSoak& s)
 
 void SelectProfile(CActionSoak& s)
 {
-    s.f.engine.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.LeaveEditor(); });
     s.f.engine.SetEditMode(0);
     s.f.engine.SelectProfile(s.Pick(1, 3));
 }
@@ -1159,6 +1207,10 @@ void LoadFromMouse(CActionSoak& s)
         return;
     s.Run();
     s.DropReadAddresses();
+    // The open editor shows the string anew, and a delay step the selector lacks becomes its
+    // first step, as at every opening.
+    if (s.Idle() && s.f.engine.editMode != 0)
+        s.Learn(s.f.engine.strings.SlotAt(s.OpenIndex()).delayStepAddress);
 }
 
 void SaveToMouse(CActionSoak& s)
@@ -1168,8 +1220,8 @@ void SaveToMouse(CActionSoak& s)
                          : e.editMode == 1 ? JobKind::SaveMacro
                                            : JobKind::SaveScript;
     // The save stores the open editor's rows first.
-    if (e.editMode != 0 && e.StoreOpenEditor() == 1)
-        s.Record();
+    if (e.editMode != 0)
+        s.StoreOpen([&] { e.StoreOpenEditor(); });
     if (s.Save([&] { e.StartJob(kind); }, false)) {
         for (int i = 0; i < e.transfer.listCount; ++i) {
             const int a = e.transfer.transferList[static_cast<size_t>(i)];
@@ -1217,8 +1269,7 @@ void Upload(CActionSoak& s)
 void SaveToLibrary(CActionSoak& s)
 {
     s.dialogs.name = s.FileName(s.f.engine.editMode, s.Pick(0, 2));
-    s.f.engine.SaveToLibrary();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.SaveToLibrary(); });
 }
 
 void LoadFromLibrary(CActionSoak& s)
