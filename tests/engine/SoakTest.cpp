@@ -686,7 +686,15 @@ public:
                 f.engine.strings.ParsedAt(i) && !f.engine.strings.EditedAt(i);
         for (const ListChange& change : step.lists)
             inSync[static_cast<size_t>(change.list)] = false;
+        const auto cellsBefore = f.engine.editImage.cells;
         const int changed = recorder.Apply(step, back);
+        // Rows put back into a closed editor go into the image as the undo's own cells.
+        for (int a = 0; a < kImageCells; ++a) {
+            const ImageCell& was = cellsBefore[static_cast<size_t>(a)];
+            const ImageCell& now = f.engine.editImage.cells[static_cast<size_t>(a)];
+            if (was.value != now.value || was.dirty != now.dirty)
+                Learn(a);
+        }
         if (changed < 0)
             f.engine.RecomputeEditChanged();
         else
@@ -747,6 +755,8 @@ public:
         const ImageCell* cell = f.engine.editImage.Cell(address);
         if (cell && cell->dirty)
             intent[address] = cell->value & 0xFF;
+        else
+            intent.erase(address);
     }
 
     // A save with faults in its exchanges: OK, Apply or a transfer button's save. A save that
@@ -776,18 +786,18 @@ public:
         mouse.mouse->faults.failRate = 0;
         mouse.mouse->faults.unplugAfter = -1;
         recorder.Rebase();
+        const size_t saved = current;
+        Follow();
         if (restarted) {
             ++saves;
             ++restarts;
-            Follow();
             if (f.view.closes > closes)
                 Connect(current); // OK closed the program after the save
             return true;
         }
-        if (f.view.boxes.shown.size() > messages || !f.engine.connected) {
+        // A save cut by an unplug (the window may then hold another mouse) or that said it failed.
+        if (f.view.boxes.shown.size() > messages || !f.engine.connected || current != saved) {
             ++failedSaves;
-            if (!f.engine.connected)
-                Disconnected();
             return false;
         }
         ++saves;
@@ -1280,6 +1290,16 @@ void LoadFromLibrary(CActionSoak& s)
     s.Record();
 }
 
+// A file tried on another profile (or, in an editor, the open string) and taken back at once.
+void TryAFileAndUndo(CActionSoak& s)
+{
+    if (s.f.engine.editMode == 0)
+        s.f.engine.SelectProfile(s.Pick(1, 3));
+    LoadFromLibrary(s);
+    if (s.Chance(70))
+        s.Undo(true);
+}
+
 void Backup(CActionSoak& s)
 {
     const QString file = QStringLiteral("%1/b%2.vbk").arg(s.dir.path()).arg(s.backups.size() % 4);
@@ -1442,6 +1462,7 @@ const SoakAction kSoakActions[] = {
     {"upload",                         3, Upload},
     {"save to the library",            3, SaveToLibrary},
     {"load from the library",          4, LoadFromLibrary},
+    {"try a library file and undo",    2, TryAFileAndUndo},
     {"backup",                         1, Backup},
     {"verify",                         1, [](CActionSoak& s) { VerifyOrRestore(s, false); }},
     {"restore",                        1, [](CActionSoak& s) { VerifyOrRestore(s, true); }},
@@ -1489,12 +1510,16 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
         while (at >= actions[chosen].weight)
             at -= actions[chosen++].weight;
         SCOPED_TRACE(actions[chosen].name);
-        const size_t kTraceAt = std::getenv("VANTOR_SOAK_TRACE") ? std::atoi(std::getenv("VANTOR_SOAK_TRACE")) : 0;
-        if (std::getenv("VANTOR_SOAK_TRACE"))
-            std::printf("%d %s mode %d profile %d intent38 %d cell38 v%d d%d l%d m%d\n", round, actions[chosen].name,
-                        s.f.engine.editMode, s.Profile(), s.intent.count(kTraceAt) ? s.intent[kTraceAt] : -1,
-                        s.f.engine.editImage.cells[kTraceAt].value, s.f.engine.editImage.cells[kTraceAt].dirty,
-                        s.f.engine.editImage.cells[kTraceAt].loaded, s.f.engine.editImage.cells[kTraceAt].mouse);
+        // VANTOR_SOAK_TRACE=ADDRESS prints each action with that cell and the user's wish there.
+        if (const char* trace = std::getenv("VANTOR_SOAK_TRACE")) {
+            const int a = std::atoi(trace);
+            const ImageCell& cell = s.f.engine.editImage.cells[static_cast<size_t>(a & 0x1FFF)];
+            std::printf("%d %s: mode %d, profile %d; cell %d value %d dirty %d loaded %d mouse %d, "
+                        "wanted %d\n",
+                        round, actions[chosen].name, s.f.engine.editMode, s.Profile(), a,
+                        cell.value, cell.dirty, cell.loaded, cell.mouse,
+                        s.intent.count(a) ? s.intent[a] : -1);
+        }
         actions[chosen].run(s);
         ++taken[actions[chosen].name];
         s.CheckUnasked(actions[chosen].name);
