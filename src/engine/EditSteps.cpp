@@ -117,10 +117,9 @@ EditStep CEditRecorder::Take()
     for (int i = 0; i < kEditorLists; ++i) {
         const size_t index = static_cast<size_t>(i);
         const bool bothParsed = baseline.parsed[index] && now->parsed[index];
-        const bool changed =
-            baseline.parsed[index] != now->parsed[index] ||
-            (bothParsed && (baseline.lists[index] != now->lists[index] ||
-                            baseline.owned[index] != now->owned[index]));
+        const bool changed = baseline.parsed[index] != now->parsed[index] ||
+                             (bothParsed && (baseline.lists[index] != now->lists[index] ||
+                                             baseline.owned[index] != now->owned[index]));
         if (!changed || (alone && !bothParsed && !now->owned[index]))
             continue;
         step.lists.push_back({i, baseline.lists[index], now->lists[index], baseline.parsed[index],

@@ -179,8 +179,9 @@ public:
     int StoreAt(int index) { return StoreParsed(index); }
 
     // CLEAR: an erased header, or one never read from the mouse, gets Fire and the first delay
-    // step; the list is emptied and holds the (empty) string, which the next store writes. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";
-    // the caller then sets its loaded flag.
+    // step; the list is emptied and holds the (empty) string, which the next store writes. Returns
+    // 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!"; the caller then sets its loaded
+    // flag.
     int ClearMacro(int profile, int slot);
     int ClearScript(int script);
 

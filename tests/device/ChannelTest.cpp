@@ -439,8 +439,13 @@ TEST(Image, TheOtherChannelsBytesReachTheOwner)
     const Case cases[] = {
         {"never read: the mouse's byte", {0, 0, 0, 0}, 0x12, {1, 0, 0x12, 0x12}},
         {"unchanged: the mouse's new byte", {1, 0, 0x30, 0x30}, 0x12, {1, 0, 0x12, 0x12}},
-        {"changed: the user's byte stays to be saved", {1, 1, 0x44, 0x30}, 0x12, {1, 1, 0x44, 0x12}},
-        {"changed to what the mouse now holds: nothing to save", {1, 1, 0x12, 0x30}, 0x12,
+        {"changed: the user's byte stays to be saved",
+         {1, 1, 0x44, 0x30},
+         0x12,
+         {1, 1, 0x44, 0x12}},
+        {"changed to what the mouse now holds: nothing to save",
+         {1, 1, 0x12, 0x30},
+         0x12,
          {1, 0, 0x12, 0x12}},
         {"changed, never read", {0, 1, 0x44, 0}, 0x12, {1, 1, 0x44, 0x12}},
     };
@@ -452,7 +457,10 @@ TEST(Image, TheOtherChannelsBytesReachTheOwner)
         owner.cells[0x40] = c.before;
         struct CSink : CMouseBytesSink
         {
-            void MouseByte(int address, int value) override { owner->KnowMouseByte(address, value); }
+            void MouseByte(int address, int value) override
+            {
+                owner->KnowMouseByte(address, value);
+            }
             CIcKX41Vx* owner;
         } sink;
         sink.owner = &owner;

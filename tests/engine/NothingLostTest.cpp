@@ -297,8 +297,8 @@ TEST(NothingLost, AForeignStringOpenedAndLeftIsNotRewritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window w(0x0603, [&](CSimulatedMouse& mouse) {
-            const int start = c.macro ? MacroBlockAddress(kKX41, 1, 1)
-                                      : ScriptHeaderAddress(kKX41, 0);
+            const int start =
+                c.macro ? MacroBlockAddress(kKX41, 1, 1) : ScriptHeaderAddress(kKX41, 0);
             const int n = static_cast<int>(c.bytes.size());
             mouse.Memory()[static_cast<size_t>(start)] = static_cast<uint8_t>(n);
             if (!c.macro)

@@ -912,11 +912,12 @@ public:
             if (!cell.loaded || cell.dirty)
                 continue;
             ++ownerChecked;
-            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) || cell.mouse != (cell.value & 0xFF)) {
+            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) ||
+                cell.mouse != (cell.value & 0xFF)) {
                 if (unasked < 5)
                     ADD_FAILURE() << "the window thinks the mouse holds " << (cell.value & 0xFF)
-                                  << " at " << a << " but it holds "
-                                  << int(mouse.mouse->ByteAt(a)) << " " << when;
+                                  << " at " << a << " but it holds " << int(mouse.mouse->ByteAt(a))
+                                  << " " << when;
                 ++unasked;
             }
         }
@@ -1058,7 +1059,8 @@ void OpenEditor(CActionSoak& s)
     if (s.Chance(60)) {
         t.selectedMacro = s.Pick(2, 7);
         const int k = t.selectedMacro - 2;
-        e.strings.OpenMacro(p, k, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
+        e.strings.OpenMacro(p, k,
+                            t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
         e.SetEditMode(1);
     } else {
         t.selectedScript = s.Pick(0, ScriptCount(s.Family()) - 1);
@@ -1135,8 +1137,9 @@ void ChooseHeader(CActionSoak& s)
                        : e.strings.ChooseMacroRunMode(s.Profile(), t.selectedMacro - 2,
                                                       kModes[s.Pick(0, 2)]);
     else
-        changed = step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
-                       : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
+        changed =
+            step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
+                 : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
     if (changed)
         e.SetEditChanged(true);
     s.Record();
@@ -1346,7 +1349,7 @@ void VerifyOrRestore(CActionSoak& s, bool restore)
 void CloseDuringAJob(CActionSoak& s)
 {
     CMainFrameEngine& e = s.f.engine;
-    const int kind = s.Pick(0, 6);
+    const int kind = s.Pick(0, 7);
     switch (kind) {
     case 0:
         break; // no job
@@ -1365,8 +1368,9 @@ void CloseDuringAJob(CActionSoak& s)
     case 4:
         if (s.SelectFile()) {
             const int mode = e.editMode;
-            e.StartJob(mode == 0 ? JobKind::UploadProfile
-                                 : mode == 1 ? JobKind::UploadMacro : JobKind::UploadScript);
+            e.StartJob(mode == 0   ? JobKind::UploadProfile
+                       : mode == 1 ? JobKind::UploadMacro
+                                   : JobKind::UploadScript);
             s.TouchJobList();
         }
         break;
@@ -1376,11 +1380,24 @@ void CloseDuringAJob(CActionSoak& s)
                    : e.editMode == 1 ? JobKind::DownloadMacro
                                      : JobKind::DownloadScript);
         break;
+    case 6:
+        if (!s.backups.empty()) {
+            BackupImage backup;
+            const QString file = s.backups.front();
+            if (ReadBackupFile(file, backup) == BackupRefusal::None &&
+                e.StartRestore(backup, file) == 1)
+                for (size_t a = 0; a < backup.bytes.size(); ++a)
+                    if (backup.bytes[a] != s.Current().mouse->Memory()[a])
+                        s.Current().touched.insert(static_cast<int>(a));
+        }
+        break;
     default:
         e.StartJob(JobKind::SaveProfile);
         break;
     }
-    for (int i = s.Pick(0, 5); i > 0; --i)
+    // A close during a restore's writes waits for the end of the restore, which reloads.
+    const bool restoring = kind == 6 && e.JobActive();
+    for (int i = s.Pick(0, restoring ? 7000 : 5); i > 0; --i)
         s.f.timers.FireNext();
     const bool unsaved = !s.intent.empty() || e.OpenEditorUnstored();
     const size_t questions = s.f.view.boxes.shown.size();
@@ -1401,6 +1418,8 @@ void CloseDuringAJob(CActionSoak& s)
         return;
     if (kind == 4)
         s.AfterUpload();
+    if (restoring)
+        s.intent.clear(); // the restore's question said the unsaved edits are given up
     if (s.f.view.closes > closes) {
         // A close during a write job waits for its end, then the program ends.
         if (kind == 1 && e.unheldAddresses.empty()) {
