@@ -1511,7 +1511,10 @@ class ActionSoak : public ::testing::TestWithParam<SoakFamily>
 TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
 {
     const SoakFamily& family = GetParam();
-    CActionSoak s(family.models, 20270102 + static_cast<unsigned>(family.models.front().first));
+    // VANTOR_SOAK_SEED varies the user's choices from run to run.
+    const char* seedText = std::getenv("VANTOR_SOAK_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 20270102u;
+    CActionSoak s(family.models, seed + static_cast<unsigned>(family.models.front().first));
     const std::vector<SoakAction> actions = AllSoakActions();
     int totalWeight = 0;
     for (const SoakAction& action : actions)
