@@ -3,6 +3,7 @@
 #include "engine/MainFrameEngine.h"
 
 #include "model/AddressMap.h"
+#include "platform/FileWriter.h"
 #include "platform/Pauser.h"
 
 #include <QDateTime>
@@ -136,8 +137,9 @@ void CMainFrameEngine::FinishMemoryJob()
         backup.modelCode = connectedIdentity.version;
         backup.takenAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         backup.bytes = memoryJob.Bytes();
-        if (WriteBackupFile(memoryFile, backup) != 1) {
-            ShowText(memoryFile + QStringLiteral(": the backup could not be written"));
+        QString reason;
+        if (WriteBackupFile(memoryFile, backup, &reason) != 1) {
+            ShowText(WriteFailureLine(memoryFile, QStringLiteral("backup"), reason));
             ok = false;
         }
     }
