@@ -2,7 +2,9 @@
 
 #include "macropages/CmdListView.h"
 #include "pages/Pictures.h"
+#include "platform/FileWriter.h"
 
+#include <QBuffer>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -846,9 +848,14 @@ int CTimelineView::SavePng(const QString& path)
 {
     Update();
     // The whole macro with every lane and every warning, whatever the view shows.
-    const QImage image =
-        RenderTimeline(layout, SavedTimelineSize(layout, size()), {}, {}, SavedTimelineMetrics(layout));
-    return image.save(path, "PNG") ? 1 : 0;
+    const QImage image = RenderTimeline(layout, SavedTimelineSize(layout, size()), {}, {},
+                                        SavedTimelineMetrics(layout));
+    // Written whole or not at all: a full disk keeps a picture saved before.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return 0;
+    return WriteFileWhole(path, png);
 }
 
 void CTimelineView::PlaceButtons()

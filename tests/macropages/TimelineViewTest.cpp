@@ -6,7 +6,11 @@
 #include "macropages/TimelineView.h"
 #include "pages/ControlKit.h"
 
+#include "support/WriteChild.h"
+
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -154,6 +158,162 @@ TEST_F(TimelineFixture, SavesAsPng)
     EXPECT_EQ(timeline->SavePng(dir.filePath(QStringLiteral("missing/timeline.png"))), 0);
 }
 
+// Sends a wheel step (120 per notch, negative down) at `at`.
+void Wheel(QWidget* widget, QPoint at, int angle, Qt::KeyboardModifiers modifiers = {})
+{
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(TimelineFixture, CtrlWheelZoomsAroundThePointerTheWheelAndADragPan)
+{
+    const TimelinePicture& whole = timeline->Picture();
+    const int64_t total = timeline->Layout().totalMs;
+    ASSERT_EQ(whole.view.spanMs, total);
+    const int x = whole.plot.x + whole.plot.w * 3 / 4;
+    const int y = whole.plot.y + 4;
+    const int64_t under = TimelineMsAt(whole, x);
+
+    Wheel(timeline, {x, y}, 120, Qt::ControlModifier); // in
+    TimelinePicture zoomed = timeline->Picture();
+    EXPECT_NEAR(static_cast<double>(zoomed.view.spanMs), total / 1.25, 1.0);
+    EXPECT_NEAR(static_cast<double>(TimelineMsAt(zoomed, x)), static_cast<double>(under),
+                static_cast<double>(zoomed.view.spanMs) / zoomed.plot.w + 1);
+    Wheel(timeline, {x, y}, 240, Qt::ControlModifier); // two notches more
+    zoomed = timeline->Picture();
+    EXPECT_NEAR(static_cast<double>(zoomed.view.spanMs), total / 1.25 / 1.25 / 1.25, 1.0);
+
+    // The wheel pans a tenth of the view; up goes back in time.
+    const int64_t start = zoomed.view.startMs;
+    Wheel(timeline, {x, y}, -120);
+    EXPECT_NEAR(static_cast<double>(timeline->Picture().view.startMs),
+                static_cast<double>(start + zoomed.view.spanMs / 10), 1.0);
+    Wheel(timeline, {x, y}, 120);
+    EXPECT_NEAR(static_cast<double>(timeline->Picture().view.startMs), static_cast<double>(start),
+                1.0);
+
+    // A drag moves the time with the pointer and selects nothing.
+    const double msPerPixel = static_cast<double>(zoomed.view.spanMs) / zoomed.plot.w;
+    QTest::mousePress(timeline, Qt::LeftButton, {}, {x, y});
+    QTest::mouseMove(timeline, {x - 40, y});
+    QTest::mouseRelease(timeline, Qt::LeftButton, {}, {x - 40, y});
+    EXPECT_NEAR(static_cast<double>(timeline->Picture().view.startMs),
+                static_cast<double>(start) + 40 * msPerPixel, msPerPixel + 1);
+    EXPECT_TRUE(SelectedRows().empty());
+
+    // Fit shows the whole macro again, and keeps following it as it grows.
+    QTest::mouseClick(timeline->fitButton, Qt::LeftButton);
+    EXPECT_EQ(timeline->Picture().view.spanMs, total);
+    list.Append(0x04);
+    EXPECT_EQ(timeline->Picture().view.spanMs, timeline->Layout().totalMs);
+    EXPECT_GT(timeline->Layout().totalMs, total);
+    QTest::mouseClick(timeline->zoomInButton, Qt::LeftButton);
+    EXPECT_LT(timeline->Picture().view.spanMs, timeline->Layout().totalMs);
+    QTest::mouseClick(timeline->zoomOutButton, Qt::LeftButton);
+    EXPECT_EQ(timeline->Picture().view.spanMs, timeline->Layout().totalMs);
+}
+
+TEST_F(TimelineFixture, ThePointerShowsTheTimeAndWhatIsHeld)
+{
+    const TimelinePicture& picture = timeline->Picture();
+    const QImage before = timeline->grab().toImage();
+    const int x = TimelineX(picture, 200); // Ctrl is down from 0 to 792 ms
+    QTest::mouseMove(timeline, {x, picture.plot.y + 3});
+    ASSERT_TRUE(timeline->Cursor().inside);
+    const std::u16string text = timeline->Cursor().text;
+    EXPECT_NE(text.find(u"held: Left-Ctrl"), std::u16string::npos);
+    EXPECT_NE(text.find(u"row 1"), std::u16string::npos) << "the wait after Ctrl's press";
+    EXPECT_NE(timeline->grab().toImage(), before) << "the cursor is drawn";
+    const int late = TimelineX(picture, 800);
+    QTest::mouseMove(timeline, {late, picture.plot.y + 3});
+    EXPECT_NE(timeline->Cursor().text.find(u"nothing held"), std::u16string::npos);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(timeline, &leave);
+    EXPECT_FALSE(timeline->Cursor().inside);
+    EXPECT_EQ(timeline->grab().toImage(), before) << "leaving takes the cursor away";
+}
+
+TEST_F(TimelineFixture, AWarningInTheFooterSelectsItsRow)
+{
+    list.Append(0x71); // Left-Shift down, never released: row 5
+    const TimelinePicture& picture = timeline->Picture();
+    ASSERT_EQ(picture.warnings.size(), 1u);
+    EXPECT_EQ(timeline->Layout().warnings[0].text, u"Left-Shift is never released (row 5)");
+    const TimelineBox line = picture.warnings[0].box;
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, {line.x + 30, line.y + line.h / 2});
+    EXPECT_EQ(SelectedRows(), std::vector<int>{4});
+}
+
+TEST_F(TimelineFixture, TheLargerWindowSharesTheListAndItsSelection)
+{
+    ASSERT_NE(timeline->largerButton, nullptr);
+    QTest::mouseClick(timeline->largerButton, Qt::LeftButton);
+    CTimelineWindow* larger = timeline->Larger();
+    ASSERT_NE(larger, nullptr);
+    EXPECT_TRUE(larger->isVisible());
+    EXPECT_EQ(larger->view->largerButton, nullptr) << "no larger view of the larger view";
+    EXPECT_GE(larger->width(), 800);
+    larger->resize(1000, 500);
+    EXPECT_EQ(larger->view->Layout().rowItem.size(), timeline->Layout().rowItem.size());
+    EXPECT_GT(larger->view->Picture().lanes.front().row.h, timeline->Picture().lanes.front().row.h)
+        << "taller lanes";
+
+    // A row selected in the list lights in both; a click in the larger view selects in the list.
+    ClickRow(3);
+    EXPECT_EQ(larger->view->Highlighted(), std::vector<TimelineRef>{kVolumeMark});
+    const TimelineBox bar = BoxOfItem(larger->view->Picture(), kCtrlBar);
+    QTest::mouseClick(larger->view, Qt::LeftButton, {}, {bar.x + bar.w / 2, bar.y + bar.h / 2});
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(timeline->Highlighted(), std::vector<TimelineRef>{kCtrlBar});
+    // Edits show in both; a second press of the button raises the same window.
+    list.Append(0x05);
+    EXPECT_EQ(larger->view->Layout().rowItem.size(), 5u);
+    QTest::mouseClick(timeline->largerButton, Qt::LeftButton);
+    EXPECT_EQ(timeline->Larger(), larger);
+}
+
+TEST_F(TimelineFixture, TheLegendAndEveryPassAreAChoice)
+{
+    const QImage plain = timeline->grab().toImage();
+    QTest::mouseClick(timeline->legendButton, Qt::LeftButton);
+    EXPECT_EQ(timeline->Picture().legend.size(), static_cast<size_t>(kLegendSymbols));
+    EXPECT_NE(timeline->grab().toImage(), plain);
+    QTest::mouseClick(timeline->legendButton, Qt::LeftButton);
+    EXPECT_TRUE(timeline->Picture().legend.empty());
+
+    // A loop of three taps of A: once through one bar, every pass three.
+    const std::vector<uint8_t> loop = {0x02, 0x02, 0x04, 0x84, 0x82};
+    ParseString(loop, list);
+    EXPECT_EQ(timeline->Layout().spans.size(), 1u);
+    QTest::mouseClick(timeline->passesButton, Qt::LeftButton);
+    EXPECT_TRUE(timeline->EveryPass());
+    EXPECT_EQ(timeline->Layout().spans.size(), 3u);
+    EXPECT_EQ(timeline->Picture().view.spanMs, timeline->Layout().runMs);
+    QTest::mouseClick(timeline->passesButton, Qt::LeftButton);
+    EXPECT_EQ(timeline->Layout().spans.size(), 1u);
+}
+
+TEST_F(TimelineFixture, ASavedPictureIsWholeOrTheOldOneStays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("timeline.png"));
+    ASSERT_EQ(timeline->SavePng(path), 1);
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    ASSERT_GT(before.size(), 2000);
+    list.Append(0x71); // a different picture
+    const ChildResult limited = RunWriteChild({before.size() / 2, false}, [this, &path](std::string&) {
+        return timeline->SavePng(path);
+    });
+    EXPECT_EQ(limited.status, 0) << "a file-size limit fails the save";
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before) << "the picture saved before is whole";
+}
+
 // The pages: the timeline sits beside the controls and follows a recording as it grows.
 struct PageTimelineFixture : UiFixture, ::testing::Test
 {
@@ -198,6 +358,13 @@ TEST_F(PageTimelineFixture, ARecordingDrawsLiveBesideTheControls)
     EXPECT_EQ(page.timeline->Highlighted(), (std::vector<TimelineRef>{{ItemSpan, 0}}))
         << "the recorded row is selected, so its bar is highlighted";
     QTest::mouseClick(page.stopRecord, Qt::LeftButton);
+
+    // The run mode and a string shortened to fit the list show in the page's timeline.
+    page.OnRunMode(kRunLoop);
+    EXPECT_EQ(page.timeline->Picture().footerText.rfind(u"Loop \u00b7 one pass", 0), 0u);
+    ParseString(std::vector<uint8_t>(125, 0x04), *page.CurrentList());
+    EXPECT_EQ(page.timeline->Layout().cutRow, 124);
+    EXPECT_GE(page.timeline->Picture().cutX, 0);
     editors->ShowEditor(1, false);
     EXPECT_TRUE(page.timeline->isHidden()) << "the timeline goes with its page";
 }
