@@ -103,8 +103,8 @@ void BM_DrawFullScript(benchmark::State& state)
     const vantor::TimelineLayout layout = vantor::LayOutTimeline(full.list.Rows(), 12);
     const vantor::TimelinePicture picture = vantor::PlaceTimeline(
         layout, image.width(), image.height(), {}, ViewMetrics(state.range(1)));
-    const vantor::TimelineCursor cursor = vantor::CursorAt(
-        layout, picture, picture.plot.x + picture.plot.w / 2, picture.plot.y + 2);
+    const vantor::TimelineCursor cursor =
+        vantor::CursorAt(layout, picture, picture.plot.x + picture.plot.w / 2, picture.plot.y + 2);
     for (auto _ : state) {
         QPainter painter(&image);
         vantor::DrawTimeline(painter, layout, picture, {});
@@ -113,8 +113,12 @@ void BM_DrawFullScript(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_DrawFullScript)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullScript)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // One Ctrl+wheel step: the new view, the picture placed for it and drawn; the steps go in to
 // the narrowest view and back out, around the middle.
@@ -139,8 +143,12 @@ void BM_ZoomStepFullScript(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_ZoomStepFullScript)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStepFullScript)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Every pass of the loops: the layout runs them, up to its limit of rows.
 void BM_LayOutEveryPass(benchmark::State& state)

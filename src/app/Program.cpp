@@ -156,8 +156,8 @@ QWidget* ZoomScene(CMainFrameDlg& window)
     const TimelinePicture& picture = view->Picture();
     const int64_t allDown = layout.rowStartMs[10] + 30; // Esc is down with Ctrl and Shift
     const QPoint at(TimelineX(picture, allDown), picture.plot.y + 20);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
     view->SetLegendShown(true);
     return larger;

@@ -139,7 +139,6 @@ void AppendNumber(std::u16string& text, int64_t value, int width = 0)
     text.append(digits.begin(), digits.end());
 }
 
-
 // Loop starts matched with the loop end that closes them (the innermost open loop), -1 for a
 // loop never closed; loop ends that close nothing are flagged.
 struct LoopMatch
@@ -261,8 +260,9 @@ void CollectWarnings(TimelineLayout& layout, int rowCount)
     for (const TimelineLoop& loop : layout.loops)
         if (loop.endRow < 0)
             add(WarnOpenLoop, loop.startRow, Words("A loop is never closed: it runs to the end"));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const TimelineWarning& a, const TimelineWarning& b) { return a.row < b.row; });
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const TimelineWarning& a, const TimelineWarning& b) { return a.row < b.row; });
     if (layout.cutRow >= 0 && rowCount == 0) {
         out.insert(out.begin(),
                    {WarnCut, -1, Words("Shortened to fit the list: none of the string was taken")});
@@ -314,7 +314,8 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
             run = SatAdd(run, SatMul(rowMs, factor.back()));
             const int op = rows[static_cast<size_t>(i)].opcode & 0xFF;
             if (op == OpLoopStart)
-                factor.push_back(SatMul(factor.back(), (rows[static_cast<size_t>(i)].operand[0] & 0xFF) + 1));
+                factor.push_back(
+                    SatMul(factor.back(), (rows[static_cast<size_t>(i)].operand[0] & 0xFF) + 1));
             else if (op == OpLoopEnd && !match.loneEnd[static_cast<size_t>(i)] && factor.size() > 1)
                 factor.pop_back();
         }
@@ -402,7 +403,8 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
     };
     const auto addMark = [&](int lane, int row, int kind, int64_t at) {
         show(row, {ItemMark, static_cast<int>(layout.marks.size())});
-        layout.marks.push_back({lane, row, kind, at, MarkLabel(rows[static_cast<size_t>(row)], kind)});
+        layout.marks.push_back(
+            {lane, row, kind, at, MarkLabel(rows[static_cast<size_t>(row)], kind)});
     };
     const auto closeSpan = [&](int lane, int row, int end, int64_t at) {
         const int index = held[static_cast<size_t>(lane)];
@@ -497,7 +499,9 @@ std::vector<TimelineRef> ItemsOfRows(const TimelineLayout& layout,
     if (!layout.everyPass)
         return items;
     // Every pass draws a row more than once: each of its items stands out.
-    const auto on = [&](int row) { return row >= 0 && static_cast<size_t>(row) < n && selected[static_cast<size_t>(row)]; };
+    const auto on = [&](int row) {
+        return row >= 0 && static_cast<size_t>(row) < n && selected[static_cast<size_t>(row)];
+    };
     const auto add = [&items](TimelineRef item) {
         if (std::find(items.begin(), items.end(), item) == items.end())
             items.push_back(item);
@@ -673,18 +677,9 @@ int64_t WholeSpan(const TimelineLayout& layout)
 
 // The legend's lines, in the order they are listed.
 constexpr std::array<std::string_view, kLegendSymbols> kLegendTexts = {
-    "Key or button held",
-    "Never released",
-    "All Keys Up",
-    "Pause",
-    "Script Stop",
-    "Loop end, no start",
-    "Wheel down, up",
-    "Move",
-    "Consumer key",
-    "Pressed while held",
-    "Released, not held",
-    "String shortened here",
+    "Key or button held", "Never released",     "All Keys Up",        "Pause",
+    "Script Stop",        "Loop end, no start", "Wheel down, up",     "Move",
+    "Consumer key",       "Pressed while held", "Released, not held", "String shortened here",
     "Loop and its runs",
 };
 
@@ -708,7 +703,8 @@ int64_t MinTimelineSpan(const TimelineLayout& layout)
 TimelineView ClampTimelineView(TimelineView view, const TimelineLayout& layout)
 {
     const int64_t whole = WholeSpan(layout);
-    view.spanMs = view.spanMs <= 0 ? whole : std::clamp(view.spanMs, MinTimelineSpan(layout), whole);
+    view.spanMs =
+        view.spanMs <= 0 ? whole : std::clamp(view.spanMs, MinTimelineSpan(layout), whole);
     view.startMs = std::clamp<int64_t>(view.startMs, 0, whole - view.spanMs);
     view.firstLane =
         std::clamp(view.firstLane, 0, std::max(static_cast<int>(layout.lanes.size()) - 1, 0));
@@ -734,8 +730,8 @@ TimelineView ZoomTimeline(TimelineView view, const TimelineLayout& layout, doubl
 TimelineView PanTimeline(TimelineView view, const TimelineLayout& layout, int64_t deltaMs)
 {
     view = ClampTimelineView(view, layout);
-    view.startMs = std::max<int64_t>(
-        view.startMs + std::clamp(deltaMs, -kTimelineMaxMs, kTimelineMaxMs), 0);
+    view.startMs =
+        std::max<int64_t>(view.startMs + std::clamp(deltaMs, -kTimelineMaxMs, kTimelineMaxMs), 0);
     return ClampTimelineView(view, layout);
 }
 
@@ -752,8 +748,8 @@ int TimelineX(const TimelinePicture& picture, int64_t ms)
     const TimelineBox& plot = picture.plot;
     if (picture.view.spanMs <= 0 || plot.w <= 0)
         return plot.x;
-    const double share = static_cast<double>(ms - picture.view.startMs) /
-                         static_cast<double>(picture.view.spanMs);
+    const double share =
+        static_cast<double>(ms - picture.view.startMs) / static_cast<double>(picture.view.spanMs);
     const double x = plot.x + std::clamp(share, -1.0, 2.0) * plot.w;
     return static_cast<int>(std::floor(x + 0.5));
 }
@@ -781,8 +777,7 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
     // Bands from the top and the footer from the bottom, each cut to what the height leaves.
     const int headerH = std::min(m.headerHeight, height);
     // The footer has the lines it needs: the durations and each warning, as many as it holds.
-    const int footerLines =
-        std::min(m.footerLines, 1 + static_cast<int>(layout.warnings.size()));
+    const int footerLines = std::min(m.footerLines, 1 + static_cast<int>(layout.warnings.size()));
     const int footerH = std::clamp(footerLines * m.footerLineHeight, 0, height - headerH);
     picture.header = {0, 0, width, headerH};
     picture.footer = {0, height - footerH, width, footerH};
@@ -813,7 +808,8 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
     for (int l = first; l < last; ++l) {
         const int ly = plot.y + (l - first) * m.laneHeight;
         rowOfLane[static_cast<size_t>(l)] = static_cast<int>(picture.lanes.size());
-        picture.lanes.push_back({l, {picture.names.x, ly, picture.names.w, m.laneHeight},
+        picture.lanes.push_back({l,
+                                 {picture.names.x, ly, picture.names.w, m.laneHeight},
                                  {plot.x, ly, plot.w, m.laneHeight}});
     }
     const int64_t viewStart = picture.view.startMs;
@@ -966,8 +962,7 @@ TimelineBox BoxOfItem(const TimelinePicture& picture, TimelineRef item)
     return {};
 }
 
-TimelineCursor CursorAt(const TimelineLayout& layout, const TimelinePicture& picture, int x,
-                        int y)
+TimelineCursor CursorAt(const TimelineLayout& layout, const TimelinePicture& picture, int x, int y)
 {
     TimelineCursor cursor;
     const TimelineBox& plot = picture.plot;

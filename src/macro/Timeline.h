@@ -146,10 +146,10 @@ struct TimelineLayout
     std::vector<TimelineRef> rowItem; // the span, mark or loop that shows each row (first pass)
     std::vector<int> stepRow;         // the rows in the order they are drawn, with their starts
     std::vector<int64_t> stepStartMs;
-    int64_t totalMs = 0;              // the drawn length: once through, or every pass
-    int64_t onceMs = 0;               // once through, every row once
-    int64_t runMs = 0;                // every loop body run as often as its count says
-    int loopLevels = 0;               // deepest nesting of loops; 0 without loops
+    int64_t totalMs = 0; // the drawn length: once through, or every pass
+    int64_t onceMs = 0;  // once through, every row once
+    int64_t runMs = 0;   // every loop body run as often as its count says
+    int loopLevels = 0;  // deepest nesting of loops; 0 without loops
     int runMode = 0;
     bool everyPass = false;
     bool passesCut = false; // every pass was asked for and more than kMaxPassRows rows run
@@ -187,7 +187,6 @@ std::u16string RunModeText(const TimelineLayout& layout);
 std::vector<int> HeldAt(const TimelineLayout& layout, int64_t ms);
 // The row running at `ms` (its instruction done, its wait not over); -1 for none.
 int RowAt(const TimelineLayout& layout, int64_t ms);
-
 
 // ---- Placing a layout in a picture of a given size ----
 
@@ -350,11 +349,10 @@ struct TimelineCursor
     int x = 0;
     int64_t ms = 0;
     int row = -1;
-    std::vector<int> held;   // lanes down at that moment
-    std::u16string text;     // "1999ms · row 4 · held: Left-Ctrl, A"
+    std::vector<int> held; // lanes down at that moment
+    std::u16string text;   // "1999ms · row 4 · held: Left-Ctrl, A"
 };
-TimelineCursor CursorAt(const TimelineLayout& layout, const TimelinePicture& picture, int x,
-                        int y);
+TimelineCursor CursorAt(const TimelineLayout& layout, const TimelinePicture& picture, int x, int y);
 
 // Every scale step the picture may take, smallest first.
 std::span<const int64_t> TimelineScaleSteps();

@@ -228,6 +228,8 @@ void CStringPage::ShowPage(bool show)
         StopRecording();
         hide();
         timeline->hide();
+        if (QWidget* larger = timeline->Larger())
+            larger->hide(); // it shows this page's list
         return;
     }
     Refresh();

@@ -135,8 +135,8 @@ void DrawLaneNames(QPainter& p, const TimelineLayout& layout, const TimelinePict
     for (const PlacedLane& lane : picture.lanes) {
         const TimelineLane& info = layout.lanes[static_cast<size_t>(lane.lane)];
         const QRect name = RectOf(lane.label);
-        const bool held = std::find(heldLanes.begin(), heldLanes.end(), lane.lane) !=
-                          heldLanes.end();
+        const bool held =
+            std::find(heldLanes.begin(), heldLanes.end(), lane.lane) != heldLanes.end();
         if (held)
             p.fillRect(name, c.band);
         p.fillRect(QRect(name.x() + 2, name.y() + 3, 3, std::max(name.height() - 6, 1)),
@@ -438,7 +438,8 @@ void DrawFooter(QPainter& p, const TimelineLayout& layout, const TimelinePicture
     if (footer.h <= 0)
         return;
     const int pixels = FontPixels(picture);
-    const int lineH = picture.warnings.empty() ? footer.h : picture.warnings.front().box.y - footer.y;
+    const int lineH =
+        picture.warnings.empty() ? footer.h : picture.warnings.front().box.y - footer.y;
     p.setFont(TimelineFont(pixels, true));
     const QFontMetrics bold(p.font());
     p.setPen(c.text);
@@ -452,8 +453,8 @@ void DrawFooter(QPainter& p, const TimelineLayout& layout, const TimelinePicture
         const QRect r = RectOf(line.box);
         p.setPen(c.held);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
-                   plain.elidedText(QStringLiteral("\u26a0 ") + Text(warning.text),
-                                    Qt::ElideRight, r.width()));
+                   plain.elidedText(QStringLiteral("\u26a0 ") + Text(warning.text), Qt::ElideRight,
+                                    r.width()));
     }
     if (!picture.moreWarnings.empty() && !picture.warnings.empty()) {
         const QRect last = RectOf(picture.warnings.back().box);
@@ -512,9 +513,9 @@ void DrawTimeline(QPainter& p, const TimelineLayout& layout, const TimelinePictu
         const int top = picture.scale.y;
         const int bottom = plot.y + plot.h;
         for (int y = top; y < bottom; y += 6)
-            p.drawLine(QPointF(picture.cutX + ((y - top) / 6 % 2 ? 2 : -2), y),
-                       QPointF(picture.cutX + ((y - top) / 6 % 2 ? -2 : 2),
-                               std::min(y + 6, bottom)));
+            p.drawLine(
+                QPointF(picture.cutX + ((y - top) / 6 % 2 ? 2 : -2), y),
+                QPointF(picture.cutX + ((y - top) / 6 % 2 ? -2 : 2), std::min(y + 6, bottom)));
         p.restore();
         p.setPen(c.held);
         p.setFont(TimelineFont(FontPixels(picture) - 1, true));
@@ -592,7 +593,8 @@ QImage RenderTimeline(const TimelineLayout& layout, QSize size,
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Colours().background);
     QPainter p(&image);
-    const TimelinePicture picture = PlaceTimeline(layout, size.width(), size.height(), view, metrics);
+    const TimelinePicture picture =
+        PlaceTimeline(layout, size.width(), size.height(), view, metrics);
     DrawTimeline(p, layout, picture, highlighted);
     return image;
 }
@@ -649,9 +651,8 @@ CTimelineView::CTimelineView(QWidget* parent, bool large_) : QWidget(parent), la
     connect(fitButton, &QToolButton::clicked, this, [this] { Fit(); });
     connect(zoomInButton, &QToolButton::clicked, this,
             [this] { ZoomAt(kZoomStep * kZoomStep, picture.plot.x + picture.plot.w / 2); });
-    connect(zoomOutButton, &QToolButton::clicked, this, [this] {
-        ZoomAt(1.0 / (kZoomStep * kZoomStep), picture.plot.x + picture.plot.w / 2);
-    });
+    connect(zoomOutButton, &QToolButton::clicked, this,
+            [this] { ZoomAt(1.0 / (kZoomStep * kZoomStep), picture.plot.x + picture.plot.w / 2); });
     connect(passesButton, &QToolButton::toggled, this, [this](bool on) { SetEveryPass(on); });
     connect(legendButton, &QToolButton::toggled, this, [this](bool on) { SetLegendShown(on); });
     if (largerButton)
@@ -716,8 +717,7 @@ void CTimelineView::RevealSelection()
     if (lane >= 0 && picture.lanesShown > 0 &&
         (lane < shown.firstLane || lane >= shown.firstLane + picture.lanesShown))
         next.firstLane = std::max(lane - picture.lanesShown / 2, 0);
-    if (view.spanMs > 0 && at >= 0 &&
-        (at < shown.startMs || at > shown.startMs + shown.spanMs))
+    if (view.spanMs > 0 && at >= 0 && (at < shown.startMs || at > shown.startMs + shown.spanMs))
         next.startMs = at - shown.spanMs / 2;
     if (!(next == view))
         SetView(next);
@@ -980,8 +980,8 @@ void CTimelineView::wheelEvent(QWheelEvent* event)
     } else {
         // A wheel step pans a tenth of what is shown; up and left go back in time.
         const double tenth = static_cast<double>(picture.view.spanMs) / 10.0;
-        SetView(PanTimeline(picture.view, layout,
-                            static_cast<int64_t>(-steps * std::max(tenth, 1.0))));
+        SetView(
+            PanTimeline(picture.view, layout, static_cast<int64_t>(-steps * std::max(tenth, 1.0))));
     }
     UpdateCursor(at);
     event->accept();
@@ -1041,11 +1041,10 @@ QString CTimelineView::Describe(TimelineRef item)
         for (const TimelineMark& m : layout.marks)
             marks += m.lane == item.index ? 1 : 0;
         const TimelineLane& lane = layout.lanes[index];
-        static const char* const kKinds[kLaneKinds] = {"mouse button", "key",       "wheel",
-                                                       "pointer motion", "consumer key",
-                                                       "control rows"};
-        QString text = QStringLiteral("%1 (%2)").arg(Text(lane.label),
-                                                     QString::fromLatin1(kKinds[lane.kind]));
+        static const char* const kKinds[kLaneKinds] = {
+            "mouse button", "key", "wheel", "pointer motion", "consumer key", "control rows"};
+        QString text =
+            QStringLiteral("%1 (%2)").arg(Text(lane.label), QString::fromLatin1(kKinds[lane.kind]));
         if (presses > 0)
             text += QStringLiteral(": pressed %1 time%2, held %3 in all")
                         .arg(presses)

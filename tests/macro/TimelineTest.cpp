@@ -12,8 +12,8 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantor::test {
@@ -320,7 +320,8 @@ std::vector<std::vector<uint8_t>> FullStrings()
 }
 
 // Sizes of the page's timeline, of its larger view, of a saved picture, and too small for anything.
-constexpr std::pair<int, int> kPictureSizes[] = {{380, 153}, {900, 460}, {2400, 1400}, {40, 30}, {0, 0}};
+constexpr std::pair<int, int> kPictureSizes[] = {
+    {380, 153}, {900, 460}, {2400, 1400}, {40, 30}, {0, 0}};
 
 TEST(TimelineLayout, AListOfTheLargestSizeFitsWithoutOverflow)
 {
@@ -358,7 +359,7 @@ TEST(TimelineLayout, AListOfTheLargestSizeFitsWithoutOverflow)
                         }
                         for (const PlacedItem& item : picture.items)
                             ASSERT_TRUE(item.box.Inside(item.ref.kind == ItemLoop ? picture.loops
-                                                                                   : picture.plot))
+                                                                                  : picture.plot))
                                 << item.ref.kind << " " << item.ref.index;
                         for (const PlacedItem& warning : picture.warnings)
                             EXPECT_TRUE(warning.box.Inside(picture.footer));
@@ -406,7 +407,8 @@ TEST(TimelinePicture, ItemsAreFoundWhereTheyAreDrawnAndSelectionFindsItsItems)
     EXPECT_EQ(bar.x, picture.plot.x);
     EXPECT_NEAR(wheel.x + wheel.w / 2 - picture.plot.x, (bar.x + bar.w - picture.plot.x) / 2, 2);
     EXPECT_GE(wheel.y, bar.y + bar.h - 2) << "the wheel's lane is under the Ctrl lane";
-    EXPECT_EQ(HitTimeline(picture, picture.plot.x + 2, 2), TimelineRef{}) << "the header is no item";
+    EXPECT_EQ(HitTimeline(picture, picture.plot.x + 2, 2), TimelineRef{})
+        << "the header is no item";
     const TimelineBox name = picture.lanes[0].label;
     EXPECT_EQ(HitTimeline(picture, name.x + 4, name.y + name.h / 2), (TimelineRef{ItemLane, 0}));
 
@@ -473,7 +475,8 @@ int64_t ReadScaleLabel(const std::string& label)
     size_t p = 0;
     while (p < label.size()) {
         size_t q = p;
-        while (q < label.size() && (std::isdigit(static_cast<unsigned char>(label[q])) || label[q] == '.'))
+        while (q < label.size() &&
+               (std::isdigit(static_cast<unsigned char>(label[q])) || label[q] == '.'))
             ++q;
         if (q == p || q == label.size())
             return -1;
@@ -508,7 +511,8 @@ int64_t ReadScaleLabel(const std::string& label)
 // any start, each reads back as its tick's time and they increase.
 TEST(TimelinePicture, ScaleLabelsAreDistinctAndIncreasingAtEveryScaleAndSize)
 {
-    // One row long enough for every step, and the case: 124 rows of one tick each.
+    // One row long enough for every step, and 124 rows of one tick each (the longest macro of
+    // the shortest rows).
     std::vector<CmdRow> longRow(1);
     longRow[0].opcode = 0x04;
     longRow[0].ticks = 8'000'000; // 8 s short of 93 days at 1 s ticks
@@ -523,9 +527,9 @@ TEST(TimelinePicture, ScaleLabelsAreDistinctAndIncreasingAtEveryScaleAndSize)
                                           int64_t{3'599'500}, layout->totalMs / 3}) {
                         const TimelinePicture picture =
                             PlaceTimeline(*layout, width, 300, {start, span, 0}, metrics);
-                        SCOPED_TRACE(testing::Message() << "width " << width << ", view "
-                                                        << picture.view.startMs << " + "
-                                                        << picture.view.spanMs);
+                        SCOPED_TRACE(testing::Message()
+                                     << "width " << width << ", view " << picture.view.startMs
+                                     << " + " << picture.view.spanMs);
                         seen.push_back(picture.scaleStepMs);
                         int64_t previous = -1;
                         int previousX = -1000;
@@ -623,8 +627,8 @@ TEST(TimelineView, ManyLanesKeepTheirNamesAndScroll)
 {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < 37; ++k)
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(0x04 + k), 0x01, 0x02,
-                                   static_cast<uint8_t>(0x84 + k)});
+        bytes.insert(bytes.end(),
+                     {static_cast<uint8_t>(0x04 + k), 0x01, 0x02, static_cast<uint8_t>(0x84 + k)});
     const TimelineLayout layout = Lay(bytes);
     ASSERT_EQ(layout.lanes.size(), 37u);
     struct Case
@@ -633,7 +637,8 @@ TEST(TimelineView, ManyLanesKeepTheirNamesAndScroll)
         int w;
         int h;
     };
-    for (const auto& [m, w, h] : {Case{kTimelineMetrics, 380, 153}, Case{kLargeTimelineMetrics, 900, 460}}) {
+    for (const auto& [m, w, h] :
+         {Case{kTimelineMetrics, 380, 153}, Case{kLargeTimelineMetrics, 900, 460}}) {
         TimelinePicture picture = PlaceTimeline(layout, w, h, {}, m);
         ASSERT_GT(picture.lanesShown, 3);
         EXPECT_EQ(picture.lanesShown, picture.plot.h / m.laneHeight);
@@ -719,10 +724,13 @@ TEST(TimelineLayout, WarningsNameTheFaultAndItsRow)
     };
     const std::vector<Case> cases = {
         {"a clean tap", {0x04, 0x84}, {}},
-        {"a modifier never let go", {0x71, 0x04, 0x84}, {{0, "Left-Shift is never released (row 1)"}}},
+        {"a modifier never let go",
+         {0x71, 0x04, 0x84},
+         {{0, "Left-Shift is never released (row 1)"}}},
         {"a press of a held key and a release of none",
          {0x04, 0x04, 0x84, 0x84},
-         {{1, "A is pressed while already held (row 2)"}, {3, "A is released while not held (row 4)"}}},
+         {{1, "A is pressed while already held (row 2)"},
+          {3, "A is released while not held (row 4)"}}},
         {"a button too", {0xF9}, {{0, "R-Button is released while not held (row 1)"}}},
         {"a loop end alone", {0x04, 0x84, 0x82}, {{2, "A loop end closes no loop (row 3)"}}},
         {"a loop never closed",
@@ -778,7 +786,8 @@ TEST(TimelineLayout, EveryPassDrawsEachRunOfTheLoops)
     EXPECT_EQ(RunModeText(passes), u"Loop \u00b7 one pass " + FormatTimelineDuration(once.runMs));
     EXPECT_TRUE(passes.warnings.empty()) << "each run lets A go before the next";
     // A key pressed in a loop and never let go is pressed again in the next run.
-    const TimelineLayout sticky = LayOutTimeline(RowsOf({0x02, 0x01, 0x04, 0x82}), 12, {0, true, -1});
+    const TimelineLayout sticky =
+        LayOutTimeline(RowsOf({0x02, 0x01, 0x04, 0x82}), 12, {0, true, -1});
     ASSERT_EQ(sticky.warnings.size(), 2u);
     EXPECT_EQ(Utf8(sticky.warnings[1].text), "A is pressed while already held (row 2)");
 }
@@ -837,8 +846,8 @@ TEST(TimelineLayout, AStringShortenedToFitIsMarkedWhereItWasCut)
             continue;
         }
         EXPECT_EQ(layout.cutMs, layout.rowStartMs[static_cast<size_t>(c.cutRow)]);
-        EXPECT_EQ(picture.cutX, std::min(TimelineX(picture, layout.cutMs),
-                                         picture.plot.x + picture.plot.w - 1));
+        EXPECT_EQ(picture.cutX,
+                  std::min(TimelineX(picture, layout.cutMs), picture.plot.x + picture.plot.w - 1));
         ASSERT_FALSE(layout.warnings.empty());
         EXPECT_EQ(layout.warnings[0].kind, WarnCut);
         EXPECT_EQ(layout.warnings[0].row, c.cutRow - 1) << "the last row taken; none: -1";

@@ -8,8 +8,11 @@
 
 #include "support/WriteChild.h"
 
+#include <QHelpEvent>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <vector>
@@ -294,6 +297,89 @@ TEST_F(TimelineFixture, TheLegendAndEveryPassAreAChoice)
     EXPECT_EQ(timeline->Layout().spans.size(), 1u);
 }
 
+// Each kind of single row is drawn with a symbol of its own: no two look alike.
+TEST(TimelineSymbols, EveryKindOfMarkLooksDifferent)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int row; // the row whose mark is looked at
+    };
+    const std::vector<Case> cases = {
+        {"All Keys Up", {0x00}, 0},
+        {"Pause", {0x81}, 0},
+        {"Script Stop", {0xFF}, 0},
+        {"a loop end without start", {0x82}, 0},
+        {"wheel down", {0x7E}, 0},
+        {"wheel up", {0xFE}, 0},
+        {"motion", {0x7F, 0x05, 0x05}, 0},
+        {"consumer", {0x03, 0xE9, 0x00}, 0},
+        {"a release of a key not held", {0x84}, 0},
+        {"a press of a held key", {0x05, 0x05, 0x85}, 1},
+    };
+    std::vector<QImage> glyphs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLVCmdList list;
+        list.SetCapacity(124);
+        ParseString(c.bytes, list);
+        // One row in a lane of its own, drawn large; the mark's box alone is compared.
+        const TimelineLayout layout = LayOutTimeline(list.Rows(), 12);
+        const TimelineRef mark = layout.rowItem[static_cast<size_t>(c.row)];
+        ASSERT_EQ(mark.kind, ItemMark);
+        const TimelinePicture picture = PlaceTimeline(layout, 900, 460, {}, kLargeTimelineMetrics);
+        const TimelineBox box = BoxOfItem(picture, mark);
+        ASSERT_GT(box.w, 0);
+        QImage image(900, 460, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        DrawTimeline(painter, layout, picture, {});
+        painter.end();
+        glyphs.push_back(image.copy(box.x, box.y, box.w, box.h));
+    }
+    for (size_t a = 0; a < glyphs.size(); ++a)
+        for (size_t b = a + 1; b < glyphs.size(); ++b)
+            EXPECT_NE(glyphs[a], glyphs[b]) << cases[a].name << " and " << cases[b].name;
+}
+
+// The saved picture of the longest macro of one-tick rows, and of the largest script: its scale
+// never repeats a label.
+TEST(TimelineSavedPicture, ScaleLabelsNeverRepeat)
+{
+    std::vector<uint8_t> script;
+    for (int i = 0; script.size() < 1024; ++i)
+        script.push_back(static_cast<uint8_t>(0x04 + i % 100));
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>(124, 0x05), script}) {
+        CLVCmdList list;
+        list.SetCapacity(1024);
+        ParseString(bytes, list);
+        for (int tickMs : {8, 12, 504}) {
+            const TimelineLayout layout = LayOutTimeline(list.Rows(), tickMs);
+            const QSize size = SavedTimelineSize(layout, QSize(kTimelineWidth, kTimelineHeight));
+            const TimelinePicture picture = PlaceTimeline(layout, size.width(), size.height(), {},
+                                                          SavedTimelineMetrics(layout));
+            ASSERT_GE(picture.ticks.size(), 3u);
+            for (size_t t = 1; t < picture.ticks.size(); ++t) {
+                EXPECT_LT(picture.ticks[t - 1].ms, picture.ticks[t].ms);
+                EXPECT_NE(picture.ticks[t - 1].label, picture.ticks[t].label);
+            }
+        }
+    }
+}
+
+// A lane's name tells in full what the lane is and how it is used.
+TEST_F(TimelineFixture, ALaneNameHasItsToolTip)
+{
+    const TimelineBox name = BoxOfItem(timeline->Picture(), {ItemLane, 0});
+    ASSERT_GT(name.w, 0);
+    const QPoint at(name.x + 10, name.y + name.h / 2);
+    QHelpEvent help(QEvent::ToolTip, at, timeline->mapToGlobal(at));
+    QApplication::sendEvent(timeline, &help);
+    EXPECT_EQ(QToolTip::text(),
+              QStringLiteral("Left-Ctrl (key): pressed 1 time, held 792ms in all"));
+    QToolTip::hideText();
+}
+
 TEST_F(TimelineFixture, ASavedPictureIsWholeOrTheOldOneStays)
 {
     QTemporaryDir dir;
@@ -305,9 +391,9 @@ TEST_F(TimelineFixture, ASavedPictureIsWholeOrTheOldOneStays)
     first.close();
     ASSERT_GT(before.size(), 2000);
     list.Append(0x71); // a different picture
-    const ChildResult limited = RunWriteChild({before.size() / 2, false}, [this, &path](std::string&) {
-        return timeline->SavePng(path);
-    });
+    const ChildResult limited =
+        RunWriteChild({before.size() / 2, false},
+                      [this, &path](std::string&) { return timeline->SavePng(path); });
     EXPECT_EQ(limited.status, 0) << "a file-size limit fails the save";
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -365,8 +451,11 @@ TEST_F(PageTimelineFixture, ARecordingDrawsLiveBesideTheControls)
     ParseString(std::vector<uint8_t>(125, 0x04), *page.CurrentList());
     EXPECT_EQ(page.timeline->Layout().cutRow, 124);
     EXPECT_GE(page.timeline->Picture().cutX, 0);
+    CTimelineWindow* larger = page.timeline->OpenLarger();
+    EXPECT_TRUE(larger->isVisible());
     editors->ShowEditor(1, false);
     EXPECT_TRUE(page.timeline->isHidden()) << "the timeline goes with its page";
+    EXPECT_FALSE(larger->isVisible()) << "and so does its window";
 }
 
 } // namespace
