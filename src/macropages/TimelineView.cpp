@@ -952,8 +952,10 @@ void CTimelineView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const TimelineRef item = HitTimeline(picture, at.x(), at.y());
     const std::vector<int> rows = RowsOfItem(layout, item);
-    if (rows.empty())
+    if (rows.empty()) {
+        ClickOffItems(at);
         return;
+    }
     // As a click in the list: a plain click selects the item's rows alone, Ctrl adds them.
     if (!(event->modifiers() & Qt::ControlModifier))
         list->ClearSelection();
@@ -961,6 +963,27 @@ void CTimelineView::mouseReleaseEvent(QMouseEvent* event)
         list->SetSelected(row, 1);
     listWidget->scrollTo(listWidget->model()->index(rows.front(), 0));
     update();
+}
+
+// The corner over the names pages through the lanes; "+ 3 more" opens the larger view, which
+// has a line for each warning.
+void CTimelineView::ClickOffItems(QPoint at)
+{
+    const TimelineBox corner{0, picture.scale.y, picture.names.w, picture.scale.h};
+    const int count = static_cast<int>(layout.lanes.size());
+    if (corner.Contains(at.x(), at.y()) && count > picture.lanesShown && picture.lanesShown > 0) {
+        TimelineView next = view;
+        const int first = picture.view.firstLane;
+        next.firstLane = first + picture.lanesShown >= count ? 0 : first + picture.lanesShown;
+        SetView(ScrollTimelineLanes(next, layout, 0, picture.lanesShown));
+        return;
+    }
+    if (!picture.moreWarnings.empty() && !picture.warnings.empty() && largerButton) {
+        const TimelineBox& last = picture.warnings.back().box;
+        const TimelineBox more{last.x + last.w, last.y, picture.footer.w - last.x - last.w, last.h};
+        if (more.Contains(at.x(), at.y()))
+            OpenLarger();
+    }
 }
 
 void CTimelineView::wheelEvent(QWheelEvent* event)

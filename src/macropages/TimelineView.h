@@ -111,6 +111,7 @@ private:
     void PlaceButtons();
     void UpdateCursor(QPoint at);
     void RevealSelection();
+    void ClickOffItems(QPoint at);
     QString Describe(TimelineRef item);
 
     bool large;

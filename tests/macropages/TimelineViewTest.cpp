@@ -246,6 +246,42 @@ TEST_F(TimelineFixture, AWarningInTheFooterSelectsItsRow)
     const TimelineBox line = picture.warnings[0].box;
     QTest::mouseClick(timeline, Qt::LeftButton, {}, {line.x + 30, line.y + line.h / 2});
     EXPECT_EQ(SelectedRows(), std::vector<int>{4});
+
+    // More warnings than lines: "+ N more" opens the larger view, which has a line for each.
+    list.Append(0x72);
+    list.Append(0x73);
+    const TimelinePicture& crowded = timeline->Picture();
+    ASSERT_FALSE(crowded.moreWarnings.empty());
+    const TimelineBox last = crowded.warnings.back().box;
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, {last.x + last.w + 20, last.y + last.h / 2});
+    ASSERT_NE(timeline->Larger(), nullptr);
+    EXPECT_EQ(timeline->Larger()->view->Picture().warnings.size(), 3u);
+}
+
+TEST_F(TimelineFixture, TheCornerOverTheNamesPagesThroughTheLanes)
+{
+    for (int key = 0x04; key < 0x04 + 60; ++key)
+        list.Append(key);
+    const TimelinePicture& picture = timeline->Picture();
+    const int shown = picture.lanesShown;
+    ASSERT_LT(shown, static_cast<int>(timeline->Layout().lanes.size()));
+    const QPoint corner(picture.names.w / 2, picture.scale.y + picture.scale.h / 2);
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(timeline->Picture().view.firstLane, shown);
+    for (int i = 0; i < 10; ++i)
+        QTest::mouseClick(timeline, Qt::LeftButton, {}, corner);
+    EXPECT_LE(timeline->Picture().view.firstLane + shown,
+              static_cast<int>(timeline->Layout().lanes.size()));
+    // The wheel over the names, or Shift+wheel anywhere, scrolls a lane at a time.
+    timeline->SetView({});
+    const QPoint names(picture.names.w / 2, picture.plot.y + 5);
+    Wheel(timeline, names, -120);
+    EXPECT_EQ(timeline->Picture().view.firstLane, 1);
+    Wheel(timeline, names, 120);
+    EXPECT_EQ(timeline->Picture().view.firstLane, 0);
+    Wheel(timeline, {picture.plot.x + 5, picture.plot.y + 5}, -240, Qt::ShiftModifier);
+    EXPECT_EQ(timeline->Picture().view.firstLane, 1);
+    EXPECT_EQ(timeline->Picture().view.spanMs, timeline->Layout().totalMs) << "time stays put";
 }
 
 TEST_F(TimelineFixture, TheLargerWindowSharesTheListAndItsSelection)
