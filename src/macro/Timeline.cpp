@@ -240,10 +240,15 @@ void CollectWarnings(TimelineLayout& layout, int rowCount)
 {
     std::vector<TimelineWarning>& out = layout.warnings;
     const auto lane = [&layout](int l) { return layout.lanes[static_cast<size_t>(l)].label; };
-    const auto add = [&out](int kind, int row, std::u16string text) {
-        for (const TimelineWarning& w : out)
-            if (w.kind == kind && w.row == row)
-                return;
+    // Every pass may meet the same fault of a row again: it is named once.
+    constexpr int kKinds = WarnCut + 1;
+    std::vector<uint8_t> named(static_cast<size_t>(kKinds) * static_cast<size_t>(rowCount), 0);
+    const auto add = [&out, &named, rowCount](int kind, int row, std::u16string text) {
+        uint8_t& seen = named[static_cast<size_t>(kind) * static_cast<size_t>(rowCount) +
+                              static_cast<size_t>(row)];
+        if (seen)
+            return;
+        seen = 1;
         out.push_back({kind, row, std::move(text) + RowNumber(row)});
     };
     for (const TimelineSpan& span : layout.spans)
