@@ -17,10 +17,16 @@
 namespace {
 
 // 0: rows of every kind with delays and loops; 1: 1024 presses over every key and button, the
-// most lanes a script can have.
+// most lanes a script can have; 2: loops of 256 runs of motions and consumer keys nested three
+// deep, which every pass draws up to its limit of rows.
 std::vector<uint8_t> FullScript(int kind)
 {
     std::vector<uint8_t> script;
+    if (kind == 2) {
+        script = {0x02, 0xFF, 0x02, 0xFF, 0x02, 0xFF, 0x7F, 0x05, 0xFB,
+                  0x03, 0xE9, 0x00, 0x04, 0x84, 0x82, 0x82, 0x82};
+        return script;
+    }
     if (kind == 1) {
         for (int i = 0; script.size() < 1024; ++i)
             script.push_back(static_cast<uint8_t>(0x04 + i % (0x7E - 0x04)));
@@ -161,7 +167,32 @@ void BM_LayOutEveryPass(benchmark::State& state)
         state.counters["drawn rows"] = static_cast<double>(layout.stepRow.size());
     }
 }
-BENCHMARK(BM_LayOutEveryPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutEveryPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Every pass laid out, placed and drawn in the page's view, whole and zoomed in.
+void BM_LayOutAndDrawEveryPass(benchmark::State& state)
+{
+    const FullList full(static_cast<int>(state.range(0)));
+    QImage image(ViewSize(0), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const vantor::TimelineLayout layout =
+            vantor::LayOutTimeline(full.list.Rows(), 12, {0, true, -1});
+        const vantor::TimelineView view = state.range(1) == 0
+                                              ? vantor::TimelineView{}
+                                              : vantor::ZoomTimeline({}, layout, 40.0, 0.5);
+        const vantor::TimelinePicture picture =
+            vantor::PlaceTimeline(layout, image.width(), image.height(), view);
+        QPainter painter(&image);
+        vantor::DrawTimeline(painter, layout, picture, {});
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_LayOutAndDrawEveryPass)
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A saved picture is larger: every lane, every warning, a width of room per row.
 void BM_LayOutAndDrawSavedPicture(benchmark::State& state)

@@ -828,6 +828,16 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
         return to >= viewStart && from <= viewEnd;
     };
 
+    // With far more items than pixels (every pass of long loops), items of a lane or a loop
+    // level that fall on the same pixels are placed once: the others would draw the same picture
+    // over the first. Below that every item is placed, so each selected row lights its own.
+    const bool crowded = layout.spans.size() + layout.marks.size() + layout.loops.size() >
+                         4 * size_t{plot.w > 0 ? static_cast<size_t>(plot.w) : 0u};
+    const auto same = [crowded](const TimelineBox& a, const TimelineBox& b) {
+        return crowded && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    std::vector<TimelineBox> lastSpan(static_cast<size_t>(laneCount), TimelineBox{-1, -1, 0, 0});
+    std::vector<std::pair<int, int>> lastMark(static_cast<size_t>(laneCount), {-1, -1});
     if (plot.w > 0 && plot.h > 0) {
         for (size_t i = 0; i < layout.spans.size(); ++i) {
             const TimelineSpan& span = layout.spans[i];
@@ -837,12 +847,18 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
             const int x0 = x(std::max(span.startMs, viewStart));
             const int x1 = x(std::min(span.endMs, viewEnd));
             const int inset = row->h > 6 ? 2 : 0;
-            const TimelineBox box{x0, row->y + inset, std::max(x1 - x0, m.minBarWidth),
-                                  row->h - 2 * inset};
-            picture.items.push_back({{ItemSpan, static_cast<int>(i)}, Clamp(box, plot)});
+            const TimelineBox box = Clamp(
+                {x0, row->y + inset, std::max(x1 - x0, m.minBarWidth), row->h - 2 * inset}, plot);
+            TimelineBox& last = lastSpan[static_cast<size_t>(span.lane)];
+            if (same(box, last) && span.end == SpanReleased)
+                continue;
+            last = box;
+            picture.items.push_back({{ItemSpan, static_cast<int>(i)}, box});
         }
     }
     const TimelineBox& band = picture.loops;
+    std::vector<TimelineBox> lastLoop(static_cast<size_t>(std::max(levels, 1)),
+                                      TimelineBox{-1, -1, 0, 0});
     if (band.w > 0 && band.h > 0 && levels > 0) {
         for (size_t i = 0; i < layout.loops.size(); ++i) {
             const TimelineLoop& loop = layout.loops[i];
@@ -851,10 +867,15 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
             const int level = std::min(loop.depth, levels - 1);
             const int x0 = x(std::max(loop.startMs, viewStart));
             const int x1 = x(std::min(loop.endMs, viewEnd));
-            const TimelineBox box{x0, band.y + level * m.loopLevelHeight,
-                                  std::max(x1 - x0, m.minBarWidth),
-                                  std::max(m.loopLevelHeight - 1, 1)};
-            picture.items.push_back({{ItemLoop, static_cast<int>(i)}, Clamp(box, band)});
+            const TimelineBox box =
+                Clamp({x0, band.y + level * m.loopLevelHeight, std::max(x1 - x0, m.minBarWidth),
+                       std::max(m.loopLevelHeight - 1, 1)},
+                      band);
+            TimelineBox& last = lastLoop[static_cast<size_t>(level)];
+            if (same(box, last))
+                continue;
+            last = box;
+            picture.items.push_back({{ItemLoop, static_cast<int>(i)}, box});
         }
     }
     if (plot.w > 0 && plot.h > 0) {
@@ -863,9 +884,14 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
             const TimelineBox* row = laneRow(mark.lane);
             if (!row || !inView(mark.atMs, mark.atMs))
                 continue;
-            const TimelineBox box{x(mark.atMs) - m.markWidth / 2, row->y + 1, m.markWidth,
-                                  std::max(row->h - 2, 1)};
-            picture.items.push_back({{ItemMark, static_cast<int>(i)}, Clamp(box, plot)});
+            const TimelineBox box = Clamp(
+                {x(mark.atMs) - m.markWidth / 2, row->y + 1, m.markWidth, std::max(row->h - 2, 1)},
+                plot);
+            std::pair<int, int>& last = lastMark[static_cast<size_t>(mark.lane)];
+            if (crowded && last == std::pair{box.x, mark.kind})
+                continue;
+            last = {box.x, mark.kind};
+            picture.items.push_back({{ItemMark, static_cast<int>(i)}, box});
         }
     }
     if (layout.cutRow >= 0 && inView(layout.cutMs, layout.cutMs) && plot.w > 0)

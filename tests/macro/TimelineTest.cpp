@@ -792,6 +792,42 @@ TEST(TimelineLayout, EveryPassDrawsEachRunOfTheLoops)
     EXPECT_EQ(Utf8(sticky.warnings[1].text), "A is pressed while already held (row 2)");
 }
 
+// Items that fall on the same pixels are each placed while there are few; with every pass of
+// long loops (far more items than pixels) a lane draws each pixel once.
+TEST(TimelinePicture, CrowdedPicturesPlaceEachPixelOnce)
+{
+    // Four quick taps, then a long wait: at the whole view the taps share their pixels.
+    const TimelineLayout taps =
+        Lay({0x04, 0x84, 0x04, 0x84, 0x04, 0x84, 0x04, 0x84, 0x05, 0x01, 0xFF, 0x01, 0xFF});
+    const TimelinePicture few = PlaceTimeline(taps, 380, 153);
+    EXPECT_EQ(few.items.size(), taps.spans.size() + taps.marks.size());
+    for (const PlacedItem& item : few.items)
+        EXPECT_GT(BoxOfItem(few, item.ref).w, 0) << "each tap can light when its row is selected";
+
+    const std::vector<CmdRow> rows = RowsOf({0x02, 0xFF, 0x02, 0xFF, 0x02, 0xFF, 0x7F, 0x05, 0xFB,
+                                             0x03, 0xE9, 0x00, 0x04, 0x84, 0x82, 0x82, 0x82});
+    const TimelineLayout passes = LayOutTimeline(rows, 12, {0, true, -1});
+    ASSERT_TRUE(passes.passesCut);
+    const TimelinePicture crowded = PlaceTimeline(passes, 380, 153);
+    const size_t lanes = crowded.lanes.size();
+    EXPECT_LE(crowded.items.size(), (lanes + 3) * static_cast<size_t>(crowded.plot.w));
+    EXPECT_LT(crowded.items.size(), passes.spans.size() + passes.marks.size());
+    // Zoomed in, the items of the view are placed again one by one.
+    const TimelineView zoomed = ZoomTimeline({}, passes, 400, 0.5);
+    const TimelinePicture close = PlaceTimeline(passes, 380, 153, zoomed);
+    int looked = 0;
+    for (size_t i = 0; i < passes.marks.size(); ++i) {
+        const TimelineMark& mark = passes.marks[i];
+        const bool shown = std::any_of(close.lanes.begin(), close.lanes.end(),
+                                       [&](const PlacedLane& l) { return l.lane == mark.lane; });
+        if (shown && mark.atMs > zoomed.startMs && mark.atMs < zoomed.startMs + zoomed.spanMs) {
+            EXPECT_GT(BoxOfItem(close, {ItemMark, static_cast<int>(i)}).w, 0) << i;
+            ++looked;
+        }
+    }
+    EXPECT_GT(looked, 10);
+}
+
 TEST(TimelineLayout, RunModeAndOnePassInTheHeader)
 {
     const std::vector<CmdRow> rows = RowsOf({0x02, 0x02, 0x04, 0x01, 0x20, 0x84, 0x82}); // 3 runs
