@@ -923,13 +923,13 @@ TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int heigh
     }
 
     if (legend) {
-        // Columns of the legend over the scale, the loops and the lanes.
+        // Columns of the legend over the scale, the loops and the lanes, right of the names.
         const int top = picture.scale.y;
         const int rowsPerColumn = std::max((bottom - top) / std::max(m.legendLineHeight, 1), 1);
         const int columnW = 150;
         for (int s = 0; s < kLegendSymbols; ++s) {
             const int column = s / rowsPerColumn;
-            const TimelineBox box{picture.names.x + 4 + column * columnW,
+            const TimelineBox box{plot.x + 2 + column * columnW,
                                   top + (s % rowsPerColumn) * m.legendLineHeight, columnW,
                                   m.legendLineHeight};
             if (!box.Inside(frame))

@@ -414,7 +414,7 @@ void DrawLegend(QPainter& p, const TimelinePicture& picture)
     for (const PlacedLegend& line : picture.legend)
         all = all.united(RectOf(line.box));
     QColor back = c.background;
-    back.setAlpha(235);
+    back.setAlpha(250);
     p.fillRect(all.adjusted(-3, -1, 3, 1), back);
     p.setPen(skin::kPanelEdge);
     p.drawRect(all.adjusted(-3, -1, 2, 0));
