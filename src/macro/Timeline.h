@@ -205,8 +205,8 @@ struct TimelineBox
 };
 
 // Metrics of the picture. Time runs from left to right; each lane is a row with its name at the
-// left. From the top: a header with the run mode, the time scale, the loop brackets, the lanes,
-// and footer lines with the durations and the warnings.
+// left. From the top: a header with the caption, the time scale, the loop brackets, the lanes,
+// and footer lines with the run mode, the durations and the warnings.
 struct TimelineMetrics
 {
     int headerHeight = 16;
@@ -224,7 +224,20 @@ struct TimelineMetrics
 };
 inline constexpr TimelineMetrics kTimelineMetrics{};
 // The larger view of its own: taller lanes and room for the warnings.
-inline constexpr TimelineMetrics kLargeTimelineMetrics{18, 14, 9, 6, 17, 96, 14, 7, 11, 3, 72, 15};
+inline constexpr TimelineMetrics kLargeTimelineMetrics{
+    .headerHeight = 18,
+    .scaleHeight = 14,
+    .loopLevelHeight = 9,
+    .maxLoopLevelsShown = 6,
+    .laneHeight = 17,
+    .labelWidth = 96,
+    .footerLineHeight = 14,
+    .footerLines = 7,
+    .markWidth = 11,
+    .minBarWidth = 3,
+    .minTickGap = 72,
+    .legendLineHeight = 15,
+};
 
 // The part of the time axis shown, and the first lane shown. A span of 0 shows the whole macro.
 struct TimelineView
@@ -300,7 +313,7 @@ struct PlacedLegend
 struct TimelinePicture
 {
     TimelineBox frame;  // the whole picture
-    TimelineBox header; // the caption and the run mode
+    TimelineBox header; // the caption, with room for the view's buttons
     TimelineBox scale;  // the time scale's labels, above the plot
     TimelineBox loops;  // the loop brackets, under the scale
     TimelineBox names;  // the column of lane names

@@ -1098,8 +1098,6 @@ bool CTimelineView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-// ---- CTimelineWindow ----
-
 CTimelineWindow::CTimelineWindow(QWidget* parent, CCmdListWidget* listWidget)
     : QDialog(parent, Qt::Window)
 {
