@@ -192,6 +192,10 @@ void CMainFrameEngine::OnTimer(int id)
         MemoryTick(id);
         return;
     }
+    if (id == TimerTextRead) {
+        TextTick();
+        return;
+    }
     if (activeJob < 0)
         return;
     const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
@@ -410,6 +414,8 @@ void CMainFrameEngine::StopAllJobTimers()
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
+    timers->Stop(TimerTextRead);
+    textJob.active = false;
 }
 
 void CMainFrameEngine::IndicatorStep()

@@ -33,6 +33,7 @@ enum JobTimerId : int
     TimerUploadScript = 0x9016,
     TimerMemoryRead = 0x9017,  // whole-memory jobs: a read tick
     TimerMemoryWrite = 0x9018, // whole-memory jobs: a write tick
+    TimerTextRead = 0x9019,    // text export and apply: a read tick
 };
 
 // The window timers the jobs tick on: each armed timer fires once and calls the tick handler

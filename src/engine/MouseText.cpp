@@ -53,7 +53,8 @@ QString Hex4(int value)
 QString Quoted(const QString& text)
 {
     std::ostringstream out;
-    out << toml::value<std::string>(text.toStdString());
+    const toml::value<std::string> value(text.toStdString());
+    out << toml::toml_formatter(value, toml::format_flags::none);
     return QString::fromStdString(out.str());
 }
 
@@ -626,22 +627,25 @@ int Distance(const QString& a, const QString& b)
 {
     const QString x = a.toLower();
     const QString y = b.toLower();
-    std::vector<int> previous(static_cast<size_t>(y.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j)
-        previous[j] = static_cast<int>(j);
+    // Edits of one character each, two neighbours swapped counting as one.
+    const size_t n = static_cast<size_t>(y.size()) + 1;
+    std::vector<int> d((static_cast<size_t>(x.size()) + 1) * n);
+    const auto at = [&d, n](qsizetype i, qsizetype j) -> int& {
+        return d[static_cast<size_t>(i) * n + static_cast<size_t>(j)];
+    };
+    for (qsizetype i = 0; i <= x.size(); ++i)
+        at(i, 0) = static_cast<int>(i);
+    for (qsizetype j = 0; j <= y.size(); ++j)
+        at(0, j) = static_cast<int>(j);
     for (qsizetype i = 1; i <= x.size(); ++i) {
-        current[0] = static_cast<int>(i);
         for (qsizetype j = 1; j <= y.size(); ++j) {
             const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
-            current[static_cast<size_t>(j)] =
-                std::min({previous[static_cast<size_t>(j)] + 1,
-                          current[static_cast<size_t>(j - 1)] + 1,
-                          previous[static_cast<size_t>(j - 1)] + cost});
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
         }
-        std::swap(previous, current);
     }
-    return previous[static_cast<size_t>(y.size())];
+    return at(x.size(), y.size());
 }
 
 } // namespace
@@ -815,6 +819,13 @@ QString WriteMouseText(const CIcKX41Vx& image, const MouseTextHeader& header,
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+std::unique_ptr<CIcKX41Vx> TextScratchCopy(const CIcKX41Vx& image)
+{
+    auto copy = ScratchImage(image.modelCode);
+    copy->cells = image.cells;
+    return copy;
+}
+
 QString TextFitRefusal(const MouseTextHeader& header, int vendorId, int productId, int modelCode,
                        int layoutIndex, bool layoutKnown)
 {
@@ -915,8 +926,7 @@ int CMouseText::SetInto(CIcKX41Vx& image, TextError& error) const
         error.what = QStringLiteral("no text was read");
         return 0;
     }
-    auto scratch = ScratchImage(image.modelCode);
-    scratch->cells = image.cells;
+    auto scratch = TextScratchCopy(image);
     if (!Walk(*scratch, false, error))
         return 0;
     for (int a = 0; a < image.imageSize; ++a) {

@@ -103,6 +103,9 @@ private:
     std::array<int, kTextMacros + kMaxScripts> lengths{};
 };
 
+// A copy of `image` that never reaches a mouse, to try a text on before it is set for real.
+std::unique_ptr<CIcKX41Vx> TextScratchCopy(const CIcKX41Vx& image);
+
 // Why a text does not fit the mouse in one line, or empty when it does. `layoutKnown` is false
 // before the first read of a KX63 mouse, whose layout LayoutFlags may still raise by one.
 QString TextFitRefusal(const MouseTextHeader& header, int vendorId, int productId, int modelCode,
