@@ -1,10 +1,12 @@
 #include "EngineFixture.h"
 
+#include "engine/MouseText.h"
 #include "macro/Instruction.h"
 #include "macro/StringPages.h"
 #include "model/AddressMap.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -263,6 +265,7 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     size_t current = 0;
     long long saves = 0, failedSaves = 0, reconnects = 0, swaps = 0, bytesChecked = 0;
     long long editorSessions = 0, libraryLoads = 0, closesDuringJobs = 0, loads = 0, normalised = 0;
+    long long textApplies = 0;
     int lost = 0, unasked = 0;
     std::map<int, int> pending; // edits of the connected mouse not yet saved, by address
 
@@ -544,6 +547,47 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
                 checkSaved("after a close during a save");
                 connect(current);
             }
+        } else if (action < 89) {
+            // The mouse as text with its DPI settings changed, applied after its summary: the
+            // file's bytes and the user's pending edits go to the mouse through one save.
+            f.engine.StartTextExport({});
+            RunWithEvents(f);
+            QString text = f.engine.textJob.text;
+            text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                         QStringLiteral("active = %1").arg(pick(1, 4)));
+            text.replace(QRegularExpression(QStringLiteral("(?m)^levels = \\d$")),
+                         QStringLiteral("levels = %1").arg(pick(1, 4)));
+            CMouseText parsed;
+            TextError error;
+            if (text.isEmpty() || !parsed.Parse(text, error))
+                continue;
+            auto tried = TextScratchCopy(f.engine.editImage);
+            ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
+            for (int a = 0; a < f.engine.editImage.imageSize; ++a) {
+                const ImageCell& now = f.engine.editImage.cells[static_cast<size_t>(a)];
+                const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+                if (then.value != now.value || (then.dirty && !now.dirty)) {
+                    mice[current].touched.insert(a);
+                    pending[a] = then.value & 0xFF;
+                }
+            }
+            MouseTruth& truth = mice[current];
+            truth.mouse->faults.failRate = chance(20) ? 0.02 : 0.0;
+            const size_t messages = f.view.boxes.shown.size();
+            f.engine.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
+            RunWithEvents(f);
+            truth.mouse->faults = {};
+            ++textApplies;
+            bool failed = !f.engine.connected;
+            for (size_t i = messages; i < f.view.boxes.shown.size(); ++i)
+                failed = failed || f.view.boxes.shown[i].icon != BoxIcon::Question;
+            if (failed) {
+                ++failedSaves;
+                checkUnasked("after a failed text apply");
+            } else {
+                ++saves;
+                checkSaved("after a text apply");
+            }
         } else if (action < 93) {
             connect(current);
         } else {
@@ -559,10 +603,10 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     std::printf(
         "soak: %d rounds, %lld saves, %lld failed saves, %lld reconnects (%lld to the other "
         "mouse), %lld editor sessions, %lld loads, %lld library loads, %lld closes during "
-        "jobs, %lld foreign delay steps shown as the first step, %lld bytes checked, %d lost "
-        "edits, %d unasked writes\n",
+        "jobs, %lld foreign delay steps shown as the first step, %lld text files applied, %lld "
+        "bytes checked, %d lost edits, %d unasked writes\n",
         rounds, saves, failedSaves, reconnects, swaps, editorSessions, loads, libraryLoads,
-        closesDuringJobs, normalised, bytesChecked, lost, unasked);
+        closesDuringJobs, normalised, textApplies, bytesChecked, lost, unasked);
 }
 
 } // namespace
