@@ -648,6 +648,28 @@ int Distance(const QString& a, const QString& b)
     return at(x.size(), y.size());
 }
 
+// The TOML library of Debian 12 (toml++ 3.3) reaches a branch it declares unreachable when it asks
+// whether one of these characters is a blank: most of U+00A1..U+0499, U+2C5E..U+3057 and
+// U+FB26..U+FEFE. None of them belongs in a mouse text, so the reader gets U+FFFD in their place
+// and a file holding one is refused like any other unknown word, instead of being read on
+// undefined behaviour.
+bool MisreadAsBlank(char16_t c)
+{
+    if (c < 0xA0 || c > 0xFEFF || c == 0xA0 || c == 0x3000 || c == 0xFEFF)
+        return false;
+    const auto chunk = (static_cast<uint64_t>(c) - 0xA0u) / 0x3FAu;
+    return chunk == 0 || chunk == 11 || chunk == 63;
+}
+
+QByteArray ReaderText(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe)
+        if (MisreadAsBlank(c.unicode()))
+            c = QChar(QChar::ReplacementCharacter);
+    return safe.toUtf8();
+}
+
 } // namespace
 
 // --- public -------------------------------------------------------------------------------------
@@ -854,7 +876,7 @@ int CMouseText::Parse(const QString& text, TextError& error)
 {
     error = TextError{};
     doc.reset();
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = ReaderText(text);
     toml::parse_result result = toml::parse(std::string_view(utf8.constData(),
                                                              static_cast<size_t>(utf8.size())));
     if (!result) {

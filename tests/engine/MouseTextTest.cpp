@@ -304,6 +304,10 @@ TEST(MouseText, FaultsNameTheirPlaceAndWriteNothing)
         {"report_rate = 300\n", "t.toml:6:15: report_rate takes 1000, 500, 250, 125 or \"off\""},
         {"[profile.1\n", "t.toml:6:"},
         {"reportrate = 250\n", "unknown setting 'reportrate'; did you mean 'report_rate'?"},
+        // Characters the TOML library misreads where it looks for blanks.
+        {"layout = 0 \u00e9\n", "t.toml:6:"},
+        {"[profile.1]\nButton-4 = { function = \"Keyboard\" } \u2e80\n", "t.toml:7:"},
+        {"# \u00e9 \u2e80 \ufb30 in a comment are fine\n[profile.1 ]\ufb30\n", "t.toml:7:"},
         {"[profile.1]\nButton-4 = { function = \"Smart Search\" }\n",
          "'Smart Search' is not offered for Button-4 on this mouse"},
         {"[profile.1]\nButton-4 = { function = \"Keepshot (Mouse)\", speed = 5 }\n",
