@@ -5,15 +5,12 @@
 
 #include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
-#include "platform/Pauser.h"
 
 #include <QSaveFile>
 
 namespace vantor {
 
 namespace {
-
-constexpr int kStartPauseMs = 40;
 
 QString Q(const std::u16string& text)
 {
@@ -95,12 +92,7 @@ int CMainFrameEngine::StartTextJob(TextJobKind kind)
     textJob.phase = 0;
     jobRunning = 1;
     view->SetJobControls(false);
-    editImage.SendControl(5, 0, 0);
-    pauser->Pause(kStartPauseMs);
-    if (editImage.Family() != kFamilyKX63) {
-        indicatorCounter = 0;
-        editImage.SendControl(6, 3, 0);
-    }
+    StartCommands();
     NextTextPhase();
     return 1;
 }

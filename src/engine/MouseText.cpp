@@ -229,6 +229,13 @@ QString MacroKey(int profile, int slot)
     return QStringLiteral("%1.%2").arg(profile).arg(QChar(u"M45678"[slot]));
 }
 
+// Whether `parts` holds string `index` (macros first, then scripts).
+bool Wants(const TextParts& parts, int index)
+{
+    return index < kTextMacros ? parts.macros[static_cast<size_t>(index)]
+                               : parts.scripts[static_cast<size_t>(index - kTextMacros)];
+}
+
 StringSlot SlotOf(int family, int index)
 {
     if (index < kTextMacros)
@@ -733,8 +740,7 @@ std::vector<int> TextHeaderAddresses(int family, const TextParts& parts)
             for (int a = 0; a < kProfileBlockSize; ++a)
                 list.insert(ProfileBase(family, p) + a);
     for (int i = 0; i < kTextMacros + kMaxScripts; ++i) {
-        const bool wanted = i < kTextMacros ? parts.macros[static_cast<size_t>(i)]
-                                            : parts.scripts[static_cast<size_t>(i - kTextMacros)];
+        const bool wanted = Wants(parts, i);
         const StringSlot slot = SlotOf(family, i);
         if (!wanted || !slot.valid)
             continue;
@@ -752,8 +758,7 @@ std::vector<int> TextStringAddresses(const CIcKX41Vx& image, const TextParts& pa
     std::vector<int> list;
     const int family = image.Family();
     for (int i = 0; i < kTextMacros + kMaxScripts; ++i) {
-        const bool wanted = i < kTextMacros ? parts.macros[static_cast<size_t>(i)]
-                                            : parts.scripts[static_cast<size_t>(i - kTextMacros)];
+        const bool wanted = Wants(parts, i);
         const StringSlot slot = SlotOf(family, i);
         if (!wanted || !slot.valid)
             continue;
@@ -827,8 +832,7 @@ QString WriteMouseText(const CIcKX41Vx& image, const MouseTextHeader& header,
                 WriteButton(out, image, family, layout, p, b);
     }
     for (int i = 0; i < kTextMacros + kMaxScripts; ++i) {
-        const bool wanted = i < kTextMacros ? parts.macros[static_cast<size_t>(i)]
-                                            : parts.scripts[static_cast<size_t>(i - kTextMacros)];
+        const bool wanted = Wants(parts, i);
         const StringSlot slot = SlotOf(family, i);
         if (!wanted || !slot.valid)
             continue;
