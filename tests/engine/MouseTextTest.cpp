@@ -526,6 +526,35 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
     }
 }
 
+// A mouse that stops answering or leaves during the reads: nothing is written, the job ends and
+// the user is told.
+TEST(MouseText, AMouseThatFailsDuringTheReadsGetsNothingWritten)
+{
+    for (const bool unplug : {false, true}) {
+        for (const int after : {1, 7, 300}) {
+            SCOPED_TRACE(testing::Message() << (unplug ? "unplugged" : "failing") << " after " << after);
+            TextMouse m(0x0603, 0x0066, FactoryMemory(0x0603));
+            QString text = m.Show();
+            text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                         QStringLiteral("active = 4"));
+            m.engine.DisconnectReset();
+            m.engine.Connect();
+            m.mouse->log.clear();
+            if (unplug)
+                m.mouse->faults.unplugAfter = after;
+            else
+                m.mouse->faults.failAfter = after;
+            const QString fault = m.Apply(text);
+            EXPECT_TRUE(m.Writes().empty()) << fault.toStdString();
+            EXPECT_FALSE(m.engine.JobActive());
+            EXPECT_EQ(m.engine.jobRunning, 0);
+            if (!unplug) {
+                EXPECT_TRUE(fault.contains(QLatin1String("did not answer"))) << fault.toStdString();
+            }
+        }
+    }
+}
+
 // The export writer under a file-size limit keeps the old file and says so.
 TEST(MouseText, ExportUnderAFileSizeLimitKeepsTheOldFile)
 {
