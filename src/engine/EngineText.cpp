@@ -5,8 +5,8 @@
 
 #include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
+#include "platform/FileWriter.h"
 
-#include <QSaveFile>
 
 namespace vantor {
 
@@ -167,22 +167,12 @@ void CMainFrameEngine::FinishTextJob()
     const MouseTextHeader header = TextHeader();
     if (textJob.kind == TextJobKind::Export) {
         textJob.text = WriteMouseText(editImage, header, textJob.parts);
-        if (!textJob.file.isEmpty()) {
-            QSaveFile out(textJob.file);
-            const QByteArray bytes = textJob.text.toUtf8();
-            // Every byte must have reached the file before it replaces the old one: a write cut
-            // short by a full disk or a size limit can still report the whole length.
-            const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() &&
-                                 out.flush() && out.error() == QFileDevice::NoError &&
-                                 out.size() == bytes.size();
-            if (!written)
-                out.cancelWriting();
-            if (!written || !out.commit()) {
-                ShowText(textJob.file + QStringLiteral(": the text could not be written (%1)")
-                                            .arg(out.errorString()));
-                EndTextJob(false);
-                return;
-            }
+        FileWriteFailure failure;
+        if (!textJob.file.isEmpty() &&
+            WriteFileWhole(textJob.file, textJob.text.toUtf8(), &failure) != 1) {
+            ShowText(WriteFailureLine(textJob.file, QStringLiteral("text"), failure.reason));
+            EndTextJob(false);
+            return;
         }
         EndTextJob(true);
         return;

@@ -1374,7 +1374,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                     }
                 }
                 found_lengths[static_cast<size_t>(index)] = list.UsedBytes();
-                if (!namesOnly)
+                // Rows the slot already holds leave it alone, its run-mode byte included.
+                if (!namesOnly && StoreWouldChange(image, slot, list))
                     StoreString(image, slot, list);
             } else if (bytesNode) {
                 QString text;

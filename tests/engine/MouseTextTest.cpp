@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/WriteChild.h"
 
 #include "engine/MouseText.h"
 #include "macro/CmdList.h"
@@ -13,11 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -555,7 +552,7 @@ TEST(MouseText, AMouseThatFailsDuringTheReadsGetsNothingWritten)
     }
 }
 
-// The export writer under a file-size limit keeps the old file and says so.
+// The export writer under a file-size limit keeps the old file and says so in one line.
 TEST(MouseText, ExportUnderAFileSizeLimitKeepsTheOldFile)
 {
     QTemporaryDir dir;
@@ -565,29 +562,19 @@ TEST(MouseText, ExportUnderAFileSizeLimitKeepsTheOldFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old\n");
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{512, 512};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const ChildResult result = RunWriteChild({512, false}, [&](std::string& say) {
         TextMouse m(0x0603, 0x0066, FactoryMemory(0x0603));
         m.engine.StartTextExport(file);
         m.Settle();
-        QFile kept(file);
-        kept.open(QIODevice::ReadOnly);
-        bool told = false;
         for (const auto& box : m.view.boxes.shown)
-            told = told || box.text.find(u"could not be written") != std::u16string::npos;
-        const QByteArray content = kept.readAll();
-        if (!told || content != "old\n")
-            fprintf(stderr, "told %d content %s\n", told, content.left(40).constData());
-        _exit(content == "old\n" && told ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            say += QString::fromStdU16String(box.text).toStdString();
+        return m.view.boxes.shown.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.said.find("mouse.toml: the text could not be written (File too large)"),
+              std::string::npos)
+        << result.said;
+    EXPECT_EQ(FileBytes(file), "old\n");
 }
 
 } // namespace vantor
