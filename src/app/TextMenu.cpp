@@ -75,7 +75,9 @@ void CMainFrameDlg::TextJobEnded(TextJobKind kind, bool succeeded)
     if (kind == TextJobKind::Export)
         text = QStringLiteral("The mouse is written to %1 as text.").arg(job.file);
     else if (job.unchanged)
-        text = QStringLiteral("The mouse already holds %1; nothing to write.").arg(job.file);
+        text = QStringLiteral("%1 holds nothing the window does not hold already; nothing to "
+                              "write.")
+                   .arg(job.file);
     else if (!job.declined)
         // The file's values are in the edit image now; the sensitivity page shows them too.
         sensitivityPage->LoadSensitivityPage();

@@ -208,16 +208,21 @@ void CMainFrameEngine::FinishTextJob()
         EndTextJob(true);
         return;
     }
+    // The editors' lists that show what the image holds follow the file's strings; a list the
+    // user edited keeps the user's rows.
+    std::array<bool, kMacroLists + kScriptLists> inSync{};
+    for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+        inSync[static_cast<size_t>(i)] = strings.ParsedAt(i) && !strings.EditedAt(i);
     applied.SetInto(editImage, error);
+    for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+        if (inSync[static_cast<size_t>(i)] && strings.EditedAt(i))
+            strings.ReparseAt(i);
     for (int i = 0; i < kTextMacros; ++i)
         if (textJob.parts.macros[static_cast<size_t>(i)])
             transfer.macroLoaded[static_cast<size_t>(i / kMacroSlots)][static_cast<size_t>(i % kMacroSlots)] = 1;
     for (int s = 0; s < kMaxScripts; ++s)
         if (textJob.parts.scripts[static_cast<size_t>(s)])
             transfer.scriptLoaded[static_cast<size_t>(s)] = 1;
-    for (int p = 1; p <= kMaxProfiles; ++p)
-        strings.ForgetProfileMacros(p);
-    strings.ForgetScripts();
     if (editImage.Family() != kFamilyKX63 && editImage.Cell(ReportRate)->dirty)
         restartPending = 1;
     textJob.active = false;

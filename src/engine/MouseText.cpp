@@ -481,7 +481,7 @@ void WriteButton(QStringList& out, const CIcKX41Vx& image, int family, int layou
     }
     case 4: {
         const int position = ButtonPositionOf(p[0], eight);
-        const bool named = ButtonBitAt(position, eight) == p[0];
+        const bool named = p[0] != 0 && ButtonBitAt(position, eight) == p[0];
         line += QStringLiteral(", button = %1, shots = %2, speed = %3")
                     .arg(named ? Quoted(Q(kMouseButtonNames[static_cast<size_t>(position)]))
                                : QString::number(p[0]))

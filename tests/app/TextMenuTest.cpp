@@ -76,7 +76,8 @@ TEST_F(TextMenu, ExportEditAndApply)
     Settle();
     EXPECT_TRUE(Writes(mouse).empty());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(u"already holds"), std::u16string::npos);
+    EXPECT_NE(boxes[0].text.find(u"holds nothing the window does not hold already"),
+              std::u16string::npos);
 }
 
 // No to the summary, or a faulty file: nothing is written and the edit copy stays as it was.

@@ -450,6 +450,8 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
         {0x0603, 3, {0x90, 1, 0, 0}, "usage = 400 }"},
         {0x0603, 4, {2, 10, 8, 8},
          "{ function = \"Keepshot (Mouse)\", button = \"R-Button\", shots = 10, speed = 8 }"},
+        {0x0603, 4, {0, 3, 8, 8}, "button = 0, shots = 3, speed = 8 }"},
+        {0x0603, 4, {64, 3, 8, 8}, "button = 64, shots = 3, speed = 8 }"},
         {0x0603, 5, {0x2C, 3, 3, 2},
          "{ function = \"Keepshot (keyboard)\", key = \"Spacebar\", shots = 3, speed = 3 }"},
         {0x0603, 35, {40, 0, 0, 0}, "{ function = \"Fast Wheel Up\", speed = 40 }"},

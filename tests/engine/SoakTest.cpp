@@ -1442,22 +1442,29 @@ void ApplyText(CActionSoak& s)
     CMouseText parsed;
     TextError error;
     ASSERT_EQ(parsed.Parse(text, error), 1) << error.what.toStdString();
+    // The rows of an open editor go into the edit copy first, as the window stores them.
+    e.StoreOpenEditor();
+    s.Record();
     auto tried = TextScratchCopy(e.editImage);
     ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
-    if (s.Chance(20)) {
+    std::map<int, int> changes;
+    for (int a = 0; a < e.editImage.imageSize; ++a) {
+        const ImageCell& now = e.editImage.cells[static_cast<size_t>(a)];
+        const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+        if (then.value != now.value || (then.dirty && !now.dirty))
+            changes[a] = then.value & 0xFF;
+    }
+    // A file that changes nothing in the edit copy saves nothing; a no to the summary neither.
+    if (changes.empty() || s.Chance(20)) {
         s.f.view.boxes.answer = kBoxCancel;
         e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
         s.Run();
         s.f.view.boxes.answer = kBoxOk;
         return;
     }
-    for (int a = 0; a < e.editImage.imageSize; ++a) {
-        const ImageCell& now = e.editImage.cells[static_cast<size_t>(a)];
-        const ImageCell& then = tried->cells[static_cast<size_t>(a)];
-        if (then.value != now.value || (then.dirty && !now.dirty)) {
-            s.Current().touched.insert(a);
-            s.intent[a] = then.value & 0xFF;
-        }
+    for (const auto& [address, value] : changes) {
+        s.Current().touched.insert(address);
+        s.intent[address] = value;
     }
     s.Save([&] { e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml")); }, true);
 }
