@@ -284,6 +284,28 @@ TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
     }
 }
 
+// show -o under a file-size limit of 1 KiB (the text of a mouse is larger): the old text stays.
+TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldTextAndFails)
+{
+    const QString file = Path(QStringLiteral("good.toml"));
+    ASSERT_EQ(Run({QStringLiteral("--simulate"), QStringLiteral("show"), QStringLiteral("-o"), file})
+                  .status,
+              kCtlOk);
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray good = before.readAll();
+    ASSERT_GT(good.size(), 1024);
+    const Ran ran = RunShell(
+        QStringLiteral("(trap '' XFSZ; ulimit -f 1; \"$VANTORCTL\" --simulate show -o good.toml)"));
+    EXPECT_EQ(ran.status, kCtlFailed);
+    EXPECT_TRUE(ErrorLines(ran).contains(
+        QStringLiteral("vantorctl: %1: the text could not be written (File too large)").arg(file)))
+        << ran.err.toStdString();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), good);
+}
+
 TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
 {
     const QString state = State({0x0603, 0x0705});
