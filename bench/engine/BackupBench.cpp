@@ -1,8 +1,8 @@
-// A whole-memory backup, and show and apply of the mouse as text, against a simulated mouse with 1 ms latency per exchange, as vantorctl
-// runs it (ticks back to back) and as the window runs it (on real Qt timers at its job interval).
-// The figure is wall time over the floor the protocol sets: exchanges x latency, plus the pauses
-// the channel itself demands (the 20 ms read pacing of the KX63 family) and, for the window, its
-// tick intervals.
+// A whole-memory backup, and show and apply of the mouse as text, against a simulated mouse with 1
+// ms latency per exchange, as vantorctl runs it (ticks back to back) and as the window runs it (on
+// real Qt timers at its job interval). The figure is wall time over the floor the protocol sets:
+// exchanges x latency, plus the pauses the channel itself demands (the 20 ms read pacing of the
+// KX63 family) and, for the window, its tick intervals.
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/MouseText.h"

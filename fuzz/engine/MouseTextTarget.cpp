@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         return 0;
     }
-    const QString shown =
-        WriteMouseText(image, parsed.Header(), MouseParts(image.Family()));
+    const QString shown = WriteMouseText(image, parsed.Header(), MouseParts(image.Family()));
     CMouseText again;
     if (!again.Parse(shown, error))
         std::abort();

@@ -20,9 +20,10 @@ QString CMainFrameDlg::AskTextFile(bool save)
     if (!save)
         return QFileDialog::getOpenFileName(this, QStringLiteral("Apply a Text File"),
                                             documentsFolder, filter);
-    const QString name = QStringLiteral("vantor-%1-%2.toml")
-                             .arg(engine.connectedIdentity.version, 4, 16, QLatin1Char('0'))
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+    const QString name =
+        QStringLiteral("vantor-%1-%2.toml")
+            .arg(engine.connectedIdentity.version, 4, 16, QLatin1Char('0'))
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
     return QFileDialog::getSaveFileName(this, QStringLiteral("Export as Text"),
                                         QDir(documentsFolder).filePath(name), filter);
 }
@@ -60,7 +61,8 @@ void CMainFrameDlg::OnApplyText()
             fault = TextErrorLine(file, error);
     }
     if (!fault.isEmpty()) {
-        ShowBox(fault.toStdU16String(), kMessageCaption, BoxIcon::Error, BoxButtons::Ok, true, true);
+        ShowBox(fault.toStdU16String(), kMessageCaption, BoxIcon::Error, BoxButtons::Ok, true,
+                true);
         return;
     }
     engine.StartTextApply(std::move(text), file);

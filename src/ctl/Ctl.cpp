@@ -600,9 +600,15 @@ int CCtl::Run()
     if (command == QLatin1String("script"))
         return Transfer(2);
     if (command == QLatin1String("show") || command == QLatin1String("apply")) {
-        const TextCommandContext context{engine, view, timers, [this] { return ConnectMouse(false); },
-                                         [this] { KeepState(); }, options.args, options.device,
-                                         options.dryRun, options.text};
+        const TextCommandContext context{engine,
+                                         view,
+                                         timers,
+                                         [this] { return ConnectMouse(false); },
+                                         [this] { KeepState(); },
+                                         options.args,
+                                         options.device,
+                                         options.dryRun,
+                                         options.text};
         return command == QLatin1String("show") ? RunShow(context) : RunApply(context);
     }
     return Usage(QStringLiteral("no command %1").arg(command));

@@ -86,8 +86,9 @@ int ReadTextOptions(const QCommandLineParser& parser, const QString& command,
     for (const Rule& rule : {Rule{"yes", "--yes", command == QLatin1String("apply")},
                              Rule{"profile", "--profile", show}, Rule{"o", "-o", show}})
         if (parser.isSet(QLatin1String(rule.option)) && !rule.allowed)
-            return Fail(kCtlUsage, QStringLiteral("%1 does not take %2")
-                                       .arg(command, QLatin1String(rule.shown)));
+            return Fail(
+                kCtlUsage,
+                QStringLiteral("%1 does not take %2").arg(command, QLatin1String(rule.shown)));
     values.yes = parser.isSet(QStringLiteral("yes"));
     values.output = parser.value(QStringLiteral("o"));
     if (parser.isSet(QStringLiteral("profile"))) {
@@ -109,7 +110,8 @@ int RunShow(const TextCommandContext& c)
     if (c.options.profile < 0 || c.options.profile > profiles)
         return Usage(QStringLiteral("show: this mouse has profiles 1..%1").arg(profiles));
     c.view.label = QStringLiteral("show");
-    const QString file = c.options.output.isEmpty() ? QString() : QFileInfo(c.options.output).absoluteFilePath();
+    const QString file =
+        c.options.output.isEmpty() ? QString() : QFileInfo(c.options.output).absoluteFilePath();
     if (c.engine.StartTextExport(file, c.options.profile) != 1)
         return FailFromMessages(c.view, QStringLiteral("show could not start"));
     c.timers.Run();
@@ -129,7 +131,8 @@ int RunApply(const TextCommandContext& c)
     const QString& file = c.args[1];
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        return Fail(kCtlFailed, QStringLiteral("%1: cannot be read (%2)").arg(file, in.errorString()));
+        return Fail(kCtlFailed,
+                    QStringLiteral("%1: cannot be read (%2)").arg(file, in.errorString()));
     // A text file of a mouse is small; anything far larger is no such file.
     constexpr qint64 kLargestText = 4 * 1024 * 1024;
     if (in.size() > kLargestText)
@@ -144,12 +147,14 @@ int RunApply(const TextCommandContext& c)
     QString refusal;
     bool fits = false;
     for (int i = 0; i < count && !fits; ++i) {
-        if (!c.device.isEmpty() && QString::fromStdU16String(c.engine.table.GetDevice(i)) != c.device)
+        if (!c.device.isEmpty() &&
+            QString::fromStdU16String(c.engine.table.GetDevice(i)) != c.device)
             continue;
         const int vendor = c.engine.table.GetDeviceVID(i);
         const int product = c.engine.table.GetDevicePID(i);
-        const int layout = LayoutIndexOf(static_cast<uint16_t>(vendor),
-                                         static_cast<uint16_t>(product), static_cast<uint16_t>(vendor));
+        const int layout =
+            LayoutIndexOf(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product),
+                          static_cast<uint16_t>(vendor));
         const QString why = TextFitRefusal(text.Header(), vendor, product,
                                            c.engine.table.GetDeviceVer(i), layout, false);
         fits = why.isEmpty();
@@ -212,11 +217,12 @@ int RunApply(const TextCommandContext& c)
                                     .arg(places.join(QStringLiteral(", ")), file));
     }
     const int written = static_cast<int>(c.engine.writtenAddresses.size());
-    Print(stdout, QStringLiteral("Applied %1: %2 byte%3 written, each read back and checked%4.")
-                      .arg(file)
-                      .arg(written)
-                      .arg(written == 1 ? QString() : QStringLiteral("s"))
-                      .arg(c.engine.restarting ? QStringLiteral("; the mouse restarts") : QString()));
+    Print(stdout,
+          QStringLiteral("Applied %1: %2 byte%3 written, each read back and checked%4.")
+              .arg(file)
+              .arg(written)
+              .arg(written == 1 ? QString() : QStringLiteral("s"))
+              .arg(c.engine.restarting ? QStringLiteral("; the mouse restarts") : QString()));
     return kCtlOk;
 }
 

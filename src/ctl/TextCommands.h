@@ -12,9 +12,9 @@ namespace vantor {
 // The options only show and apply take.
 struct TextOptionValues
 {
-    bool yes = false;   // apply --yes
-    int profile = 0;    // show --profile N
-    QString output;     // show -o FILE
+    bool yes = false; // apply --yes
+    int profile = 0;  // show --profile N
+    QString output;   // show -o FILE
 };
 
 // Adds --yes, --profile N and -o/--output FILE to vantorctl's options.

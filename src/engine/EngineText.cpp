@@ -7,7 +7,6 @@
 #include "model/AddressMap.h"
 #include "platform/FileWriter.h"
 
-
 namespace vantor {
 
 namespace {
@@ -36,7 +35,8 @@ MouseTextHeader CMainFrameEngine::TextHeader() const
     header.productId = connectedIdentity.productId;
     header.modelCode = editImage.modelCode;
     // The layout the device table gives, raised as a first load raises it on KX63.
-    const int base = LayoutIndexOf(connectedIdentity.vendorId, connectedIdentity.productId, vendorId);
+    const int base =
+        LayoutIndexOf(connectedIdentity.vendorId, connectedIdentity.productId, vendorId);
     header.layoutIndex = TextLayoutOf(editImage, base < 0 ? layoutIndex : base);
     return header;
 }
@@ -55,8 +55,9 @@ int CMainFrameEngine::StartTextApply(CMouseText text, const QString& file)
     if (connected == 1 && !jobRunning) {
         // Nothing is read yet: the file must name this model and product before any exchange.
         const MouseTextHeader header = TextHeader();
-        const bool layoutKnown = editImage.Family() != kFamilyKX63 ||
-                                 (editImage.Cell(LayoutFlags) && editImage.Cell(LayoutFlags)->loaded);
+        const bool layoutKnown =
+            editImage.Family() != kFamilyKX63 ||
+            (editImage.Cell(LayoutFlags) && editImage.Cell(LayoutFlags)->loaded);
         const QString refusal =
             TextFitRefusal(text.Header(), header.vendorId, header.productId, header.modelCode,
                            layoutKnown ? header.layoutIndex
@@ -105,12 +106,11 @@ void CMainFrameEngine::NextTextPhase()
         ++textJob.phase;
         const int family = editImage.Family();
         const std::vector<int> wanted =
-            textJob.phase == 1
-                ? TextHeaderAddresses(family, textJob.parts)
-                : TextStringAddresses(editImage, textJob.parts,
-                                      textJob.kind == TextJobKind::Apply
-                                          ? &textJob.applied.StringLengths()
-                                          : nullptr);
+            textJob.phase == 1 ? TextHeaderAddresses(family, textJob.parts)
+                               : TextStringAddresses(editImage, textJob.parts,
+                                                     textJob.kind == TextJobKind::Apply
+                                                         ? &textJob.applied.StringLengths()
+                                                         : nullptr);
         textJob.list.clear();
         textJob.pos = 0;
         for (int a : wanted) {
@@ -195,8 +195,10 @@ void CMainFrameEngine::FinishTextJob()
     }
     bool changes = false;
     for (int a = 0; a < editImage.imageSize && !changes; ++a)
-        changes = tried->cells[static_cast<size_t>(a)].value != editImage.cells[static_cast<size_t>(a)].value ||
-                  (tried->cells[static_cast<size_t>(a)].dirty && !editImage.cells[static_cast<size_t>(a)].dirty);
+        changes = tried->cells[static_cast<size_t>(a)].value !=
+                      editImage.cells[static_cast<size_t>(a)].value ||
+                  (tried->cells[static_cast<size_t>(a)].dirty &&
+                   !editImage.cells[static_cast<size_t>(a)].dirty);
     if (!changes) {
         textJob.unchanged = true;
         EndTextJob(true);
@@ -219,7 +221,8 @@ void CMainFrameEngine::FinishTextJob()
             strings.ReparseAt(i);
     for (int i = 0; i < kTextMacros; ++i)
         if (textJob.parts.macros[static_cast<size_t>(i)])
-            transfer.macroLoaded[static_cast<size_t>(i / kMacroSlots)][static_cast<size_t>(i % kMacroSlots)] = 1;
+            transfer.macroLoaded[static_cast<size_t>(i / kMacroSlots)]
+                                [static_cast<size_t>(i % kMacroSlots)] = 1;
     for (int s = 0; s < kMaxScripts; ++s)
         if (textJob.parts.scripts[static_cast<size_t>(s)])
             transfer.scriptLoaded[static_cast<size_t>(s)] = 1;

@@ -40,8 +40,10 @@ QString Q(std::u16string_view text)
 
 QString Hex2(int value)
 {
-    return QStringLiteral("0x%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper().replace(
-        QStringLiteral("0X"), QStringLiteral("0x"));
+    return QStringLiteral("0x%1")
+        .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
 }
 
 QString Hex4(int value)
@@ -75,8 +77,8 @@ std::unique_ptr<CIcKX41Vx> ScratchImage(int modelCode)
 
 // --- names --------------------------------------------------------------------------------------
 
-inline constexpr std::array<const char*, 8> kModifierNames = {
-    "LCtrl", "LShift", "LAlt", "LWin", "RCtrl", "RShift", "RAlt", "RWin"};
+inline constexpr std::array<const char*, 8> kModifierNames = {"LCtrl", "LShift", "LAlt", "LWin",
+                                                              "RCtrl", "RShift", "RAlt", "RWin"};
 
 // The name of a keyboard usage as a file writes it: the row text without its quotes ("A",
 // "Return/Enter", "Keypad-/", "F13"); empty for a usage without one.
@@ -141,7 +143,8 @@ int MatchKey(const QString& text, int pos, int& usage, int& modifierBit)
     const QStringList& names = KeyNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
-        if (name.size() > best && text.mid(pos, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+        if (name.size() > best &&
+            text.mid(pos, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
             best = static_cast<int>(name.size());
             if (i < 8) {
                 modifierBit = i;
@@ -464,7 +467,8 @@ void WriteButton(QStringList& out, const CIcKX41Vx& image, int family, int layou
                    .arg(key, Hex2(code));
         return;
     }
-    QString line = QStringLiteral("%1 = { function = %2").arg(key, Quoted(Q(FunctionName(family, layout, row))));
+    QString line = QStringLiteral("%1 = { function = %2")
+                       .arg(key, Quoted(Q(FunctionName(family, layout, row))));
     const bool eight = Layout(layout)->eightButtons != 0;
     switch (row) {
     case 2:
@@ -586,7 +590,9 @@ struct Walker
     {
         const auto v = node.value<int64_t>();
         if (!node.is_integer() || !v || *v < low || *v > high)
-            return Fail(&node, QStringLiteral("%1 takes a whole number %2..%3").arg(name).arg(low).arg(high));
+            return Fail(
+                &node,
+                QStringLiteral("%1 takes a whole number %2..%3").arg(name).arg(low).arg(high));
         value = static_cast<int>(*v);
         return 1;
     }
@@ -626,7 +632,7 @@ bool HexOrNumber(const toml::node& node, int& value)
     const QString text = QString::fromStdString(std::string(*node.value<std::string_view>()));
     bool ok = false;
     value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                       : text.toInt(&ok);
+                                                                      : text.toInt(&ok);
     return ok && value >= 0 && value <= 0xFFFF;
 }
 
@@ -699,7 +705,11 @@ QString NearestName(const QString& word, const QStringList& names)
 
 QString TextErrorLine(const QString& file, const TextError& error)
 {
-    return QStringLiteral("%1:%2:%3: %4").arg(file).arg(error.line).arg(error.column).arg(error.what);
+    return QStringLiteral("%1:%2:%3: %4")
+        .arg(file)
+        .arg(error.line)
+        .arg(error.column)
+        .arg(error.what);
 }
 
 TextParts MouseParts(int family, int onlyProfile)
@@ -836,10 +846,10 @@ QString WriteMouseText(const CIcKX41Vx& image, const MouseTextHeader& header,
         const StringSlot slot = SlotOf(family, i);
         if (!wanted || !slot.valid)
             continue;
-        const QString title =
-            i < kTextMacros
-                ? QStringLiteral("[macro.\"%1\"]").arg(MacroKey(i / kMacroSlots + 1, i % kMacroSlots))
-                : QStringLiteral("[script.%1]").arg(i - kTextMacros + 1);
+        const QString title = i < kTextMacros
+                                  ? QStringLiteral("[macro.\"%1\"]")
+                                        .arg(MacroKey(i / kMacroSlots + 1, i % kMacroSlots))
+                                  : QStringLiteral("[script.%1]").arg(i - kTextMacros + 1);
         WriteString(out, image, family, slot, title);
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -860,10 +870,10 @@ QString TextFitRefusal(const MouseTextHeader& header, int vendorId, int productI
             .arg(Hex4(header.modelCode), Hex4(modelCode));
     if (header.vendorId != vendorId || header.productId != productId)
         return QStringLiteral("the file is for the product %1:%2; this mouse is %3:%4")
-            .arg(Hex4(header.vendorId).mid(2), Hex4(header.productId).mid(2),
-                 Hex4(vendorId).mid(2), Hex4(productId).mid(2));
-    const bool raised = !layoutKnown && FamilyOf(modelCode) == kKX63 &&
-                        header.layoutIndex == layoutIndex + 1;
+            .arg(Hex4(header.vendorId).mid(2), Hex4(header.productId).mid(2), Hex4(vendorId).mid(2),
+                 Hex4(productId).mid(2));
+    const bool raised =
+        !layoutKnown && FamilyOf(modelCode) == kKX63 && header.layoutIndex == layoutIndex + 1;
     if (header.layoutIndex != layoutIndex && !raised)
         return QStringLiteral("the file is for layout %1; this mouse has layout %2")
             .arg(header.layoutIndex)
@@ -881,8 +891,8 @@ int CMouseText::Parse(const QString& text, TextError& error)
     error = TextError{};
     doc.reset();
     const QByteArray utf8 = ReaderText(text);
-    toml::parse_result result = toml::parse(std::string_view(utf8.constData(),
-                                                             static_cast<size_t>(utf8.size())));
+    toml::parse_result result =
+        toml::parse(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     if (!result) {
         const toml::parse_error& fault = result.error();
         error.line = static_cast<int>(fault.source().begin.line);
@@ -928,12 +938,13 @@ int CMouseText::Parse(const QString& text, TextError& error)
                                     .arg(QLatin1String(id.key)));
     }
     const toml::node* layout = need("layout");
-    if (!layout || !w.Integer(*layout, QStringLiteral("layout"), 0, kLayoutCount - 1,
-                              header.layoutIndex))
+    if (!layout ||
+        !w.Integer(*layout, QStringLiteral("layout"), 0, kLayoutCount - 1, header.layoutIndex))
         return 0;
     if (!FindModel(header.modelCode))
-        return w.Fail(table.get("model"),
-                      QStringLiteral("model %1 is no model this program knows").arg(Hex4(header.modelCode)));
+        return w.Fail(
+            table.get("model"),
+            QStringLiteral("model %1 is no model this program knows").arg(Hex4(header.modelCode)));
     doc = std::move(parsed);
     parts = TextParts{};
     lengths.fill(0);
@@ -998,7 +1009,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
         const int held = get(ReportRate);
         if (rate->is_string()) {
             if (*rate->value<std::string_view>() != "off")
-                return w.Fail(rate, QStringLiteral("report_rate takes 1000, 500, 250, 125 or \"off\""));
+                return w.Fail(rate,
+                              QStringLiteral("report_rate takes 1000, 500, 250, 125 or \"off\""));
             if (RateSwitchOf(held))
                 set(ReportRate, WithRateSwitch(held, false));
         } else {
@@ -1010,7 +1022,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                 if (RateHz(entry.intervalCode) == hz)
                     code = entry.intervalCode;
             if (code == 0)
-                return w.Fail(rate, QStringLiteral("report_rate takes 1000, 500, 250, 125 or \"off\""));
+                return w.Fail(rate,
+                              QStringLiteral("report_rate takes 1000, 500, 250, 125 or \"off\""));
             if (!RateSwitchOf(held) || (held & 0x0F) != code)
                 set(ReportRate, WithRateInterval(WithRateSwitch(held, true), code));
         }
@@ -1044,7 +1057,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
         if (const toml::node* dpiNode = s->get("dpi")) {
             const toml::array* dpi = dpiNode->as_array();
             if (!dpi || dpi->size() > static_cast<size_t>(kDpiLevels))
-                return w.Fail(dpiNode, QStringLiteral("dpi takes up to four levels: [400, 800, 1600, 3200]"));
+                return w.Fail(
+                    dpiNode, QStringLiteral("dpi takes up to four levels: [400, 800, 1600, 3200]"));
             const SensorRow* row = SensorRowOf(family, SensorTypeIn(image));
             for (size_t level = 0; level < dpi->size(); ++level) {
                 const toml::node& v = (*dpi)[level];
@@ -1056,7 +1070,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                     bool ok = false;
                     const int code = text.mid(2).toInt(&ok, 16);
                     if (!ok || code < 0 || code > 255 || !text.startsWith(QLatin1String("0x")))
-                        return w.Fail(&v, QStringLiteral("a level is a DPI, or a stored code like \"0x41\""));
+                        return w.Fail(
+                            &v, QStringLiteral("a level is a DPI, or a stored code like \"0x41\""));
                     set(address, code);
                     continue;
                 }
@@ -1066,9 +1081,10 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                 if (namesOnly || DpiOfCode(row, held) == value)
                     continue;
                 if (!IsSupported(row))
-                    return w.Fail(&v, QStringLiteral("the sensor of this mouse (type %1) has no DPI "
-                                                     "steps; give the stored code like \"0x41\"")
-                                          .arg(SensorTypeIn(image)));
+                    return w.Fail(&v,
+                                  QStringLiteral("the sensor of this mouse (type %1) has no DPI "
+                                                 "steps; give the stored code like \"0x41\"")
+                                      .arg(SensorTypeIn(image)));
                 const int step = StepOfDpi(*row, value);
                 if (step < 0) {
                     QStringList steps;
@@ -1108,20 +1124,22 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
             }
         const QStringList functions = FunctionNames(family, layout);
         for (auto&& [pkey, pnode] : *profiles) {
-            const int pIndex =
-                static_cast<int>(profileKeys.indexOf(QString::fromStdString(std::string(pkey.str()))));
+            const int pIndex = static_cast<int>(
+                profileKeys.indexOf(QString::fromStdString(std::string(pkey.str()))));
             if (pIndex < 0)
-                return w.UnknownKey(pkey, QStringLiteral("profile (this mouse has %1)")
-                                              .arg(profileKeys.join(QStringLiteral(", "))),
+                return w.UnknownKey(pkey,
+                                    QStringLiteral("profile (this mouse has %1)")
+                                        .arg(profileKeys.join(QStringLiteral(", "))),
                                     profileKeys);
             const int profile = pIndex + 1;
             const toml::table* buttonTable = pnode.as_table();
             if (!buttonTable)
-                return w.Fail(&pnode, QStringLiteral("a profile is a table: [profile.%1]").arg(profile));
+                return w.Fail(&pnode,
+                              QStringLiteral("a profile is a table: [profile.%1]").arg(profile));
             found.profiles[static_cast<size_t>(pIndex)] = true;
             for (auto&& [bkey, bnode] : *buttonTable) {
-                const int bIndex =
-                    static_cast<int>(buttonKeys.indexOf(QString::fromStdString(std::string(bkey.str()))));
+                const int bIndex = static_cast<int>(
+                    buttonKeys.indexOf(QString::fromStdString(std::string(bkey.str()))));
                 if (bIndex < 0)
                     return w.UnknownKey(bkey, QStringLiteral("button of this layout"), buttonKeys);
                 const int button = buttons[static_cast<size_t>(bIndex)];
@@ -1143,10 +1161,12 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                     keys << QStringLiteral("usage");
                     break;
                 case 4:
-                    keys << QStringLiteral("button") << QStringLiteral("shots") << QStringLiteral("speed");
+                    keys << QStringLiteral("button") << QStringLiteral("shots")
+                         << QStringLiteral("speed");
                     break;
                 case 5:
-                    keys << QStringLiteral("key") << QStringLiteral("shots") << QStringLiteral("speed");
+                    keys << QStringLiteral("key") << QStringLiteral("shots")
+                         << QStringLiteral("speed");
                     break;
                 case 35:
                 case 36:
@@ -1157,8 +1177,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                 }
                 for (auto&& [k, v] : *fn)
                     if (!keys.contains(QString::fromStdString(std::string(k.str()))))
-                        return w.UnknownKey(k, QStringLiteral("setting of '%1'").arg(functions[row]),
-                                            keys);
+                        return w.UnknownKey(
+                            k, QStringLiteral("setting of '%1'").arg(functions[row]), keys);
                 const int codeAddress = FunctionCodeAddress(family, profile, button);
                 const auto param = [&](int k) {
                     return FunctionParamAddress(family, profile, button, k);
@@ -1166,8 +1186,9 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                 const int heldRow = DecodeFunction(family, get(codeAddress), get(param(0)));
                 if (heldRow != row) {
                     if (!namesOnly && PositionOf(family, layout, button, row) == kNoPosition)
-                        return w.Fail(fnName, QStringLiteral("'%1' is not offered for %2 on this mouse")
-                                                  .arg(functions[row], buttonKeys[bIndex]));
+                        return w.Fail(fnName,
+                                      QStringLiteral("'%1' is not offered for %2 on this mouse")
+                                          .arg(functions[row], buttonKeys[bIndex]));
                     const FunctionEncoding encoding = EncodeFunction(family, row);
                     set(codeAddress, encoding.code);
                     for (int k = 0; k < encoding.paramCount; ++k)
@@ -1187,7 +1208,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                     if (value == get(param(k)))
                         return 2;
                     if (!namesOnly && (value < low || value > high))
-                        return w.Fail(v, QStringLiteral("%1 takes %2").arg(QLatin1String(key), range));
+                        return w.Fail(v,
+                                      QStringLiteral("%1 takes %2").arg(QLatin1String(key), range));
                     set(param(k), value);
                     return 3;
                 };
@@ -1240,15 +1262,18 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                     if (!number("shots", 1, 1, 255, QStringLiteral("1..255")))
                         return 0;
                     const auto& steps = KeepshotMouseSteps(family);
-                    const QString stepText = QStringLiteral("%1, %2 or %3").arg(steps[0]).arg(steps[1]).arg(steps[2]);
+                    const QString stepText =
+                        QStringLiteral("%1, %2 or %3").arg(steps[0]).arg(steps[1]).arg(steps[2]);
                     const toml::node* speed = fn->get("speed");
                     int value = 0;
                     if (speed) {
                         if (!w.Integer(*speed, QStringLiteral("speed"), 0, 255, value))
                             return 0;
                         if (value != get(param(2))) {
-                            if (!namesOnly && std::find(steps.begin(), steps.end(), value) == steps.end())
-                                return w.Fail(speed, QStringLiteral("speed takes %1").arg(stepText));
+                            if (!namesOnly &&
+                                std::find(steps.begin(), steps.end(), value) == steps.end())
+                                return w.Fail(speed,
+                                              QStringLiteral("speed takes %1").arg(stepText));
                             set(param(2), value);
                             set(param(3), value);
                         }
@@ -1302,10 +1327,11 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
             return w.Fail(node, QStringLiteral("this model has no macros of its own; its blocks "
                                                "are [script.1] .. [script.6]"));
         for (auto&& [skey, snode] : *all) {
-            const int at = static_cast<int>(names.indexOf(QString::fromStdString(std::string(skey.str()))));
+            const int at =
+                static_cast<int>(names.indexOf(QString::fromStdString(std::string(skey.str()))));
             if (at < 0)
-                return w.UnknownKey(skey, macros ? QStringLiteral("macro") : QStringLiteral("script"),
-                                    names);
+                return w.UnknownKey(
+                    skey, macros ? QStringLiteral("macro") : QStringLiteral("script"), names);
             const int index = indices[static_cast<size_t>(at)];
             const StringSlot slot = SlotOf(family, index);
             const toml::table* s = snode.as_table();
@@ -1317,7 +1343,8 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
                                       QStringLiteral("rows"), QStringLiteral("bytes")};
             for (auto&& [k, v] : *s)
                 if (!keys.contains(QString::fromStdString(std::string(k.str()))))
-                    return w.UnknownKey(k, QStringLiteral("setting of a %1").arg(QLatin1String(group)), keys);
+                    return w.UnknownKey(
+                        k, QStringLiteral("setting of a %1").arg(QLatin1String(group)), keys);
             const QString title = macros ? QStringLiteral("macro %1").arg(names[at])
                                          : QStringLiteral("script %1").arg(names[at]);
             const auto& steps = DelayStepsOf(family);
@@ -1337,11 +1364,14 @@ int CMouseText::Walk(CIcKX41Vx& image, bool namesOnly, TextError& error) const
             const toml::node* rowsNode = s->get("rows");
             const toml::node* bytesNode = s->get("bytes");
             if (rowsNode && bytesNode)
-                return w.Fail(bytesNode, QStringLiteral("a %1 takes rows or bytes, not both").arg(QLatin1String(group)));
+                return w.Fail(
+                    bytesNode,
+                    QStringLiteral("a %1 takes rows or bytes, not both").arg(QLatin1String(group)));
             if (rowsNode) {
                 const toml::array* rows = rowsNode->as_array();
                 if (!rows)
-                    return w.Fail(rowsNode, QStringLiteral("rows is a list: rows = [\"'A' down, 12ms\"]"));
+                    return w.Fail(rowsNode,
+                                  QStringLiteral("rows is a list: rows = [\"'A' down, 12ms\"]"));
                 CLVCmdList list;
                 list.SetCapacity(slot.capacity);
                 list.SetTickLength(tickMs);

@@ -55,9 +55,9 @@ QString TextErrorLine(const QString& file, const TextError& error);
 std::vector<int> TextHeaderAddresses(int family, const TextParts& parts);
 // The instruction bytes it needs next, once the headers are in `image`: each string's stored
 // bytes, and as many more as `longer` gives for the strings an applied text makes longer.
-std::vector<int> TextStringAddresses(const CIcKX41Vx& image, const TextParts& parts,
-                                     const std::array<int, kTextMacros + kMaxScripts>* longer =
-                                         nullptr);
+std::vector<int>
+TextStringAddresses(const CIcKX41Vx& image, const TextParts& parts,
+                    const std::array<int, kTextMacros + kMaxScripts>* longer = nullptr);
 
 // The layout a KX63 mouse shows once LayoutFlags is known; other families keep `layoutIndex`.
 int TextLayoutOf(const CIcKX41Vx& image, int layoutIndex);

@@ -24,10 +24,10 @@ struct TextJobState
     std::vector<int> list;
     size_t pos = 0;
     int reads = 0;
-    QString file;   // export: empty for the text kept in `text`; apply: the file's name
+    QString file; // export: empty for the text kept in `text`; apply: the file's name
     TextParts parts;
     CMouseText applied;
-    QString text;   // export: the text written
+    QString text; // export: the text written
     bool declined = false;
     bool unchanged = false; // apply: the mouse already holds the file
 };

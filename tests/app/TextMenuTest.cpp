@@ -114,7 +114,8 @@ TEST_F(TextMenu, DeclinedOrFaultyFilesWriteNothing)
     EXPECT_EQ(after, before);
     EXPECT_EQ(Engine().editChanged, changedBefore);
 
-    Write(file, edited.replace(QLatin1String("\"Standard Function\""), QLatin1String("\"Standrd Function\"")));
+    Write(file, edited.replace(QLatin1String("\"Standard Function\""),
+                               QLatin1String("\"Standrd Function\"")));
     boxes.clear();
     mouse.log.clear();
     window->OnApplyText();

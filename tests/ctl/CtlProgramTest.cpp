@@ -288,9 +288,10 @@ TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
 TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldTextAndFails)
 {
     const QString file = Path(QStringLiteral("good.toml"));
-    ASSERT_EQ(Run({QStringLiteral("--simulate"), QStringLiteral("show"), QStringLiteral("-o"), file})
-                  .status,
-              kCtlOk);
+    ASSERT_EQ(
+        Run({QStringLiteral("--simulate"), QStringLiteral("show"), QStringLiteral("-o"), file})
+            .status,
+        kCtlOk);
     QFile before(file);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray good = before.readAll();
@@ -579,7 +580,8 @@ TEST_F(CtlProgram, ShowAndApplyText)
     edited.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
                    QStringLiteral("active = 4"));
     const QString editedFile = save(edited, QStringLiteral("edited.toml"));
-    const Ran dry = Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--dry-run"), editedFile}));
+    const Ran dry =
+        Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--dry-run"), editedFile}));
     EXPECT_EQ(dry.status, kCtlOk);
     EXPECT_TRUE(dry.out.contains(QLatin1String("Active DPI level"))) << dry.out.toStdString();
     EXPECT_EQ(Memories(state), before);
@@ -587,7 +589,8 @@ TEST_F(CtlProgram, ShowAndApplyText)
     const Ran unasked = Run(Sim(state, {QStringLiteral("apply"), editedFile}));
     EXPECT_EQ(unasked.status, kCtlUsage);
     EXPECT_EQ(Memories(state), before);
-    const Ran applied = Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), editedFile}));
+    const Ran applied =
+        Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), editedFile}));
     ASSERT_EQ(applied.status, kCtlOk) << applied.err.toStdString();
     EXPECT_TRUE(applied.out.contains(QLatin1String("1 byte written"))) << applied.out.toStdString();
     auto after = Memories(state);
@@ -624,13 +627,15 @@ TEST_F(CtlProgram, ShowAndApplyText)
     }
     // The model check comes before any exchange: a mouse that fails every exchange still gets
     // the file's own refusal.
-    const QString otherModel = save(QString(head).replace(QLatin1String("0x0705"),
-                                                          QLatin1String("0x0603")),
-                                    QStringLiteral("other.toml"));
-    const Ran failing = Run(Sim(state, {QStringLiteral("--simulate-fail-after"), QStringLiteral("0"),
-                                        QStringLiteral("apply"), QStringLiteral("--yes"), otherModel}));
+    const QString otherModel =
+        save(QString(head).replace(QLatin1String("0x0705"), QLatin1String("0x0603")),
+             QStringLiteral("other.toml"));
+    const Ran failing =
+        Run(Sim(state, {QStringLiteral("--simulate-fail-after"), QStringLiteral("0"),
+                        QStringLiteral("apply"), QStringLiteral("--yes"), otherModel}));
     EXPECT_EQ(failing.status, kCtlFailed);
-    EXPECT_TRUE(failing.err.contains(QLatin1String("the file is for model"))) << failing.err.toStdString();
+    EXPECT_TRUE(failing.err.contains(QLatin1String("the file is for model")))
+        << failing.err.toStdString();
 
     for (const QStringList& wrong :
          {QStringList{QStringLiteral("show"), text}, QStringList{QStringLiteral("apply")},
@@ -638,8 +643,8 @@ TEST_F(CtlProgram, ShowAndApplyText)
           QStringList{QStringLiteral("apply"), QStringLiteral("-o"), text, text},
           QStringList{QStringLiteral("show"), QStringLiteral("--profile"), QStringLiteral("x")}})
         EXPECT_EQ(Run(Sim(state, wrong)).status, kCtlUsage) << wrong.join(' ').toStdString();
-    const Ran oneProfile = Run(Sim(state, {QStringLiteral("show"), QStringLiteral("--profile"),
-                                           QStringLiteral("2")}));
+    const Ran oneProfile =
+        Run(Sim(state, {QStringLiteral("show"), QStringLiteral("--profile"), QStringLiteral("2")}));
     EXPECT_EQ(oneProfile.status, kCtlOk);
     EXPECT_TRUE(oneProfile.out.contains(QLatin1String("[profile.2]")));
     EXPECT_FALSE(oneProfile.out.contains(QLatin1String("[profile.1]")));

@@ -8,8 +8,8 @@
 #include "model/FunctionCodec.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,12 +92,13 @@ StringSlot SlotOfIndex(int family, int i)
                            : ScriptSlot(family, i - kTextMacros);
 }
 
-void PutString(std::vector<uint8_t>& memory, const StringSlot& slot, const std::vector<uint8_t>& bytes,
-               int length)
+void PutString(std::vector<uint8_t>& memory, const StringSlot& slot,
+               const std::vector<uint8_t>& bytes, int length)
 {
     memory[static_cast<size_t>(slot.lengthAddress)] = static_cast<uint8_t>(length & 0xFF);
     if (slot.lengthHighAddress >= 0)
-        memory[static_cast<size_t>(slot.lengthHighAddress)] = static_cast<uint8_t>((length >> 8) & 7);
+        memory[static_cast<size_t>(slot.lengthHighAddress)] =
+            static_cast<uint8_t>((length >> 8) & 7);
     for (size_t i = 0; i < bytes.size() && static_cast<int>(i) < slot.capacity; ++i)
         memory[static_cast<size_t>(slot.dataAddress) + i] = bytes[i];
 }
@@ -112,7 +113,7 @@ std::vector<uint8_t> RandomRows(std::mt19937& rng, int capacity)
         int op = static_cast<int>(rng() % 256);
         if (op == OpDelay)
             op = OpPause;
-        const int first = op == OpConsumer ? static_cast<int>(rng() % 0x10000)
+        const int first = op == OpConsumer  ? static_cast<int>(rng() % 0x10000)
                           : op == OpMotion8 ? static_cast<int>(rng() % 256) - 128
                                             : static_cast<int>(rng() % 65536) - 32768;
         const int second = op == OpMotion8 ? static_cast<int>(rng() % 256) - 128
@@ -213,25 +214,35 @@ TEST(MouseText, OneLineEditWritesOnlyThatSetting)
     const std::vector<Case> cases = {
         {"active level", 0x0603, "^active = \\d$", "active = 3", {DpiControl}},
         {"level count", 0x0603, "^levels = \\d$", "levels = 2", {DpiControl}},
-        {"a DPI on KX52 sets both codes", 0x0705, "^dpi = \\[\\d+,", "dpi = [2500,",
+        {"a DPI on KX52 sets both codes",
+         0x0705,
+         "^dpi = \\[\\d+,",
+         "dpi = [2500,",
          {DpiLevelAddress(0), DpiLevelAuxAddress(0)}},
-        {"a stored code sets only the code", 0x0705, "^dpi = \\[\\d+,", "dpi = [\"0x33\",",
+        {"a stored code sets only the code",
+         0x0705,
+         "^dpi = \\[\\d+,",
+         "dpi = [\"0x33\",",
          {DpiLevelAddress(0)}},
         {"report rate", 0x0603, "^report_rate = .*$", "report_rate = 250", {ReportRate}},
-        {"a button's function", 0x0603, "^M-Button = .*$",
+        {"a button's function",
+         0x0603,
+         "^M-Button = .*$",
          "M-Button = { function = \"Keyboard\", keys = \"LCtrl+C\" }",
          {FunctionCodeAddress(kKX41, 1, 2), FunctionParamAddress(kKX41, 1, 2, 0),
           FunctionParamAddress(kKX41, 1, 2, 1)}},
-        {"a macro's run mode", 0x0603, "(?<=\\[macro.\"1.M\"\\]\\n)mode = .*$",
-         "mode = \"Loop\"", {macroBlock + 1}},
+        {"a macro's run mode",
+         0x0603,
+         "(?<=\\[macro.\"1.M\"\\]\\n)mode = .*$",
+         "mode = \"Loop\"",
+         {macroBlock + 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextMouse m(c.model, 0x0066, FactoryMemory(c.model));
         const QString shown = m.Show();
         QString edited = shown;
-        const QRegularExpression line(QLatin1String(c.line),
-                                      QRegularExpression::MultilineOption);
+        const QRegularExpression line(QLatin1String(c.line), QRegularExpression::MultilineOption);
         const QRegularExpressionMatch found = line.match(shown);
         ASSERT_TRUE(found.hasMatch()) << shown.toStdString();
         edited.replace(found.capturedStart(), found.capturedLength(), QLatin1String(c.to));
@@ -291,12 +302,14 @@ TEST(MouseText, FaultsNameTheirPlaceAndWriteNothing)
         {"[profile.4]\n", "t.toml:6:10: unknown profile"},
         {"[sensitivity]\ndpi = [1500]\n",
          "t.toml:7:8: 1500 DPI is not a step of this sensor; did you mean 1600?"},
-        {"[sensitivity]\nlevles = 2\n", "t.toml:7:1: unknown sensitivity setting 'levles'; did you mean 'levels'?"},
+        {"[sensitivity]\nlevles = 2\n",
+         "t.toml:7:1: unknown sensitivity setting 'levles'; did you mean 'levels'?"},
         {"[sensitivity]\nlevels = 5\n", "t.toml:7:10: levels takes a whole number 1..4"},
         {longMacro, "macro 1.4 is too long"},
         {"[macro.\"1.M\"]\nrows = [\"'A' dwn, 12ms\"]\n",
          "t.toml:7:9: unknown instruction ''A' dwn'; did you mean ''A' down'?"},
-        {"[macro.\"1.M\"]\nrows = [\"'A' down, 13ms\"]\n", "13ms is not a whole number of the 12ms"},
+        {"[macro.\"1.M\"]\nrows = [\"'A' down, 13ms\"]\n",
+         "13ms is not a whole number of the 12ms"},
         {"[script.9]\n", "t.toml:6:9: unknown script '9'"},
         {"report_rate = 300\n", "t.toml:6:15: report_rate takes 1000, 500, 250, 125 or \"off\""},
         {"[profile.1\n", "t.toml:6:"},
@@ -448,11 +461,15 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
         {0x0603, 2, {0x22, 0, 0x1E, 0}, "keys = \"LShift+RShift+0x00+1\""},
         {0x0603, 3, {0xE9, 0, 0, 0}, "{ function = \"Emulated Hid\", usage = \"Volume Up\" }"},
         {0x0603, 3, {0x90, 1, 0, 0}, "usage = 400 }"},
-        {0x0603, 4, {2, 10, 8, 8},
+        {0x0603,
+         4,
+         {2, 10, 8, 8},
          "{ function = \"Keepshot (Mouse)\", button = \"R-Button\", shots = 10, speed = 8 }"},
         {0x0603, 4, {0, 3, 8, 8}, "button = 0, shots = 3, speed = 8 }"},
         {0x0603, 4, {64, 3, 8, 8}, "button = 64, shots = 3, speed = 8 }"},
-        {0x0603, 5, {0x2C, 3, 3, 2},
+        {0x0603,
+         5,
+         {0x2C, 3, 3, 2},
          "{ function = \"Keepshot (keyboard)\", key = \"Spacebar\", shots = 3, speed = 3 }"},
         {0x0603, 35, {40, 0, 0, 0}, "{ function = \"Fast Wheel Up\", speed = 40 }"},
         {0x0603, 1, {0x80, 0, 0, 0}, "{ function = \"Button-8\" }"},
@@ -466,7 +483,8 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
         SCOPED_TRACE(n.text);
         std::vector<uint8_t> memory = FactoryMemory(n.model);
         const int family = Family(n.model);
-        memory[static_cast<size_t>(FunctionCodeAddress(family, 1, 2))] = static_cast<uint8_t>(n.code);
+        memory[static_cast<size_t>(FunctionCodeAddress(family, 1, 2))] =
+            static_cast<uint8_t>(n.code);
         for (int k = 0; k < 4; ++k)
             memory[static_cast<size_t>(FunctionParamAddress(family, 1, 2, k))] =
                 static_cast<uint8_t>(n.params[static_cast<size_t>(k)]);
@@ -482,15 +500,16 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
                 for (int button = 0; button < kButtonsPerProfile; ++button) {
                     if (!Layout(layout)->present[static_cast<size_t>(button)])
                         continue;
-                    SCOPED_TRACE(testing::Message() << std::hex << model << " layout " << layout
-                                                    << std::dec << " code " << code << " button "
-                                                    << button);
+                    SCOPED_TRACE(testing::Message()
+                                 << std::hex << model << " layout " << layout << std::dec
+                                 << " code " << code << " button " << button);
                     std::vector<uint8_t> memory = FactoryMemory(model);
                     const auto put = [&](int c, std::array<int, 4> p) {
                         memory[static_cast<size_t>(FunctionCodeAddress(family, 1, button))] =
                             static_cast<uint8_t>(c);
                         for (int k = 0; k < 4; ++k)
-                            memory[static_cast<size_t>(FunctionParamAddress(family, 1, button, k))] =
+                            memory[static_cast<size_t>(
+                                FunctionParamAddress(family, 1, button, k))] =
                                 static_cast<uint8_t>(p[static_cast<size_t>(k)]);
                     };
                     const int speed = (family == kKX63 ? KX63CodeToRow(code) : code) == 5
@@ -505,18 +524,20 @@ TEST(MouseText, EveryFunctionCodeOfEveryCatalogue)
                     put(family == kKX63 ? (other == 2 ? 2 : 0) : other, {0, 0, 0, 0});
                     TextMouse target(model, product, memory);
                     const QString fault = target.Apply(text);
-                    const bool offered =
-                        row == 0 && other == 0 ? true
-                                               : PositionOf(family, layout, button, row) != kNoPosition;
+                    const bool offered = row == 0 && other == 0 ? true
+                                                                : PositionOf(family, layout, button,
+                                                                             row) != kNoPosition;
                     if (!offered) {
-                        EXPECT_TRUE(fault.contains(QLatin1String("is not offered for"))) << fault.toStdString();
+                        EXPECT_TRUE(fault.contains(QLatin1String("is not offered for")))
+                            << fault.toStdString();
                         EXPECT_TRUE(target.Writes().empty());
                         continue;
                     }
                     ASSERT_EQ(fault.toStdString(), "");
-                    EXPECT_EQ(DecodeFunction(family,
-                                             target.mouse->ByteAt(FunctionCodeAddress(family, 1, button)),
-                                             target.mouse->ByteAt(FunctionParamAddress(family, 1, button, 0))),
+                    EXPECT_EQ(DecodeFunction(
+                                  family,
+                                  target.mouse->ByteAt(FunctionCodeAddress(family, 1, button)),
+                                  target.mouse->ByteAt(FunctionParamAddress(family, 1, button, 0))),
                               row);
                     EXPECT_EQ(target.Show(1).toStdString(), text.toStdString());
                 }
@@ -531,7 +552,8 @@ TEST(MouseText, AMouseThatFailsDuringTheReadsGetsNothingWritten)
 {
     for (const bool unplug : {false, true}) {
         for (const int after : {1, 7, 300}) {
-            SCOPED_TRACE(testing::Message() << (unplug ? "unplugged" : "failing") << " after " << after);
+            SCOPED_TRACE(testing::Message()
+                         << (unplug ? "unplugged" : "failing") << " after " << after);
             TextMouse m(0x0603, 0x0066, FactoryMemory(0x0603));
             QString text = m.Show();
             text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
