@@ -568,21 +568,28 @@ void CMainFrameDlg::MemoryJobEnded(MemoryJobKind kind, bool succeeded,
             true);
 }
 
-// A right click on the frame offers the whole-memory backup and restore; they are there while a
-// mouse is connected and no job runs.
+// A right click on the frame offers the whole-memory backup and restore and the mouse as a text
+// file; they are there while a mouse is connected and no job runs.
 void CMainFrameDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     const bool ready = engine.connected == 1 && !engine.jobRunning;
     QAction* backup = menu.addAction(QStringLiteral("Back Up the Whole Mouse..."));
     QAction* restore = menu.addAction(QStringLiteral("Restore the Mouse from a Backup..."));
-    backup->setEnabled(ready);
-    restore->setEnabled(ready);
+    menu.addSeparator();
+    QAction* exportText = menu.addAction(QStringLiteral("Export as Text..."));
+    QAction* applyText = menu.addAction(QStringLiteral("Apply a Text File..."));
+    for (QAction* action : {backup, restore, exportText, applyText})
+        action->setEnabled(ready);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == backup)
         OnBackup();
     else if (chosen == restore)
         OnRestore();
+    else if (chosen == exportText)
+        OnExportText();
+    else if (chosen == applyText)
+        OnApplyText();
 }
 
 QString CMainFrameDlg::AskBackupFile(bool save)

@@ -201,6 +201,10 @@ void CMainFrameEngine::OnTimer(int id)
         RestartWaitTick();
         return;
     }
+    if (id == TimerTextRead) {
+        TextTick();
+        return;
+    }
     if (activeJob < 0)
         return;
     const JobTraits& job = kJobs[static_cast<size_t>(activeJob)];
@@ -452,6 +456,8 @@ void CMainFrameEngine::StopAllJobTimers()
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
+    timers->Stop(TimerTextRead);
+    textJob.active = false;
 }
 
 void CMainFrameEngine::IndicatorStep()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MemoryJob.h"
+#include "engine/TextJob.h"
 #include "library/LibraryFile.h"
 #include "messages/MessageCatalogue.h"
 
@@ -122,6 +123,15 @@ public:
         (void)kind;
         (void)succeeded;
         (void)report;
+    }
+    // Before an applied text is set into the edit image and saved: what the save writes, in the
+    // summary's words; true to go on. The window asks.
+    virtual bool ConfirmTextApply(const QString& file, const std::vector<std::u16string>& summary);
+    // A text export or apply ended (an apply that saves ends with the save's JobEnded).
+    virtual void TextJobEnded(TextJobKind kind, bool succeeded)
+    {
+        (void)kind;
+        (void)succeeded;
     }
     // A close was asked for during a write job: the window says it closes when the job ends.
     virtual void ShowClosePending() {}

@@ -6,6 +6,7 @@
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
 #include "engine/MemoryJob.h"
+#include "engine/TextJob.h"
 #include "library/LibraryBrowser.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryFolders.h"
@@ -147,13 +148,18 @@ public:
     // A restart is owed: the report-rate byte is changed, or written since the mouse last
     // restarted.
     bool RestartOwed() const;
-    bool JobActive() const { return activeJob >= 0 || memoryJob.Active(); }
+    bool JobActive() const { return activeJob >= 0 || memoryJob.Active() || textJob.active; }
 
     // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
     // against `backup` (`file` names it in messages). A backup of another mouse is refused.
     int StartBackup(const QString& file);
     int StartVerify(const BackupImage& backup, const QString& file);
     int StartRestore(const BackupImage& backup, const QString& file);
+    // The mouse as text: an export reads what the text needs and writes it to `file` (kept in
+    // textJob.text when `file` is empty); an apply reads what `text` needs, sets it into the edit
+    // image and, once the view confirms the summary, saves what changed.
+    int StartTextExport(const QString& file, int onlyProfile = 0);
+    int StartTextApply(CMouseText text, const QString& file);
     // The device table of the supported mice, as a connection builds it; their number.
     int ListDevices()
     {
@@ -233,6 +239,7 @@ public:
     bool loadOnConnect = true;
     CMemoryJob memoryJob;
     BackupImage memoryBackup;
+    TextJobState textJob;
 
     // Read-back of write jobs: after the last write every written address is read back; a byte
     // that did not hold stays changed and the user may save again.
@@ -297,6 +304,12 @@ private:
     void FinishMemoryJob();
     void FailMemoryJob();
     void ReloadEditImage();
+    int StartTextJob(TextJobKind kind);
+    void TextTick();
+    void NextTextPhase();
+    void FinishTextJob();
+    void EndTextJob(bool ok);
+    MouseTextHeader TextHeader() const;
     void ShowText(const QString& text);
     // How a restore that stopped after `written` bytes leaves the mouse, as the user is told.
     static QString RestoreOutcome(int written);

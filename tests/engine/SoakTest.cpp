@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/EditSteps.h"
+#include "engine/MouseText.h"
 #include "library/BackupFile.h"
 #include "library/LibraryBrowser.h"
 
@@ -9,6 +10,7 @@
 #include "model/AddressMap.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -268,6 +270,7 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     size_t current = 0;
     long long saves = 0, failedSaves = 0, reconnects = 0, swaps = 0, bytesChecked = 0;
     long long editorSessions = 0, libraryLoads = 0, closesDuringJobs = 0, loads = 0, normalised = 0;
+    long long textApplies = 0;
     int lost = 0, unasked = 0;
     std::map<int, int> pending; // edits of the connected mouse not yet saved, by address
 
@@ -549,6 +552,47 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
                 checkSaved("after a close during a save");
                 connect(current);
             }
+        } else if (action < 89) {
+            // The mouse as text with its DPI settings changed, applied after its summary: the
+            // file's bytes and the user's pending edits go to the mouse through one save.
+            f.engine.StartTextExport({});
+            RunWithEvents(f);
+            QString text = f.engine.textJob.text;
+            text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                         QStringLiteral("active = %1").arg(pick(1, 4)));
+            text.replace(QRegularExpression(QStringLiteral("(?m)^levels = \\d$")),
+                         QStringLiteral("levels = %1").arg(pick(1, 4)));
+            CMouseText parsed;
+            TextError error;
+            if (text.isEmpty() || !parsed.Parse(text, error))
+                continue;
+            auto tried = TextScratchCopy(f.engine.editImage);
+            ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
+            for (int a = 0; a < f.engine.editImage.imageSize; ++a) {
+                const ImageCell& now = f.engine.editImage.cells[static_cast<size_t>(a)];
+                const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+                if (then.value != now.value || (then.dirty && !now.dirty)) {
+                    mice[current].touched.insert(a);
+                    pending[a] = then.value & 0xFF;
+                }
+            }
+            MouseTruth& truth = mice[current];
+            truth.mouse->faults.failRate = chance(20) ? 0.02 : 0.0;
+            const size_t messages = f.view.boxes.shown.size();
+            f.engine.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
+            RunWithEvents(f);
+            truth.mouse->faults = {};
+            ++textApplies;
+            bool failed = !f.engine.connected;
+            for (size_t i = messages; i < f.view.boxes.shown.size(); ++i)
+                failed = failed || f.view.boxes.shown[i].icon != BoxIcon::Question;
+            if (failed) {
+                ++failedSaves;
+                checkUnasked("after a failed text apply");
+            } else {
+                ++saves;
+                checkSaved("after a text apply");
+            }
         } else if (action < 93) {
             connect(current);
         } else {
@@ -564,10 +608,10 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     std::printf(
         "soak: %d rounds, %lld saves, %lld failed saves, %lld reconnects (%lld to the other "
         "mouse), %lld editor sessions, %lld loads, %lld library loads, %lld closes during "
-        "jobs, %lld foreign delay steps shown as the first step, %lld bytes checked, %d lost "
-        "edits, %d unasked writes\n",
+        "jobs, %lld foreign delay steps shown as the first step, %lld text files applied, %lld "
+        "bytes checked, %d lost edits, %d unasked writes\n",
         rounds, saves, failedSaves, reconnects, swaps, editorSessions, loads, libraryLoads,
-        closesDuringJobs, normalised, bytesChecked, lost, unasked);
+        closesDuringJobs, normalised, textApplies, bytesChecked, lost, unasked);
 }
 
 // Closes during every kind of job, switching between two mice, restarts meeting unplugs,
@@ -1418,8 +1462,12 @@ public:
                 Connect(current); // OK closed the program after the save
             return true;
         }
-        // A save cut by an unplug (the window may then hold another mouse) or that said it failed.
-        if (f.view.boxes.shown.size() > messages || !f.engine.connected || current != saved) {
+        // A save cut by an unplug (the window may then hold another mouse) or that said it failed;
+        // a question the user answered is no failure.
+        bool told = false;
+        for (size_t i = messages; i < f.view.boxes.shown.size(); ++i)
+            told = told || f.view.boxes.shown[i].icon != BoxIcon::Question;
+        if (told || !f.engine.connected || current != saved) {
             ++failedSaves;
             return false;
         }
@@ -2118,10 +2166,63 @@ const SoakAction kSoakActions[] = {
 };
 // clang-format on
 
+// The mouse as text: exported, its DPI settings changed, applied after the summary as the
+// question (answered no at times). A yes saves the file's bytes and the user's pending edits.
+void ApplyText(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    if (e.StartTextExport({}) != 1)
+        return;
+    s.Run();
+    if (!s.Idle() || e.textJob.text.isEmpty())
+        return;
+    QString text = e.textJob.text;
+    text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                 QStringLiteral("active = %1").arg(s.Pick(1, 4)));
+    text.replace(QRegularExpression(QStringLiteral("(?m)^levels = \\d$")),
+                 QStringLiteral("levels = %1").arg(s.Pick(1, 4)));
+    CMouseText parsed;
+    TextError error;
+    ASSERT_EQ(parsed.Parse(text, error), 1) << error.what.toStdString();
+    // The rows of an open editor go into the edit copy first, as the window stores them.
+    if (e.editMode != 0)
+        s.StoreOpen([&] { e.StoreOpenEditor(); });
+    auto tried = TextScratchCopy(e.editImage);
+    ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
+    std::map<int, int> changes;
+    for (int a = 0; a < e.editImage.imageSize; ++a) {
+        const ImageCell& now = e.editImage.cells[static_cast<size_t>(a)];
+        const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+        if (then.value != now.value || (then.dirty && !now.dirty))
+            changes[a] = then.value & 0xFF;
+    }
+    // A file that changes nothing in the edit copy saves nothing; a no to the summary neither.
+    if (changes.empty() || s.Chance(20)) {
+        s.f.view.boxes.answer = kBoxCancel;
+        e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
+        s.Run();
+        s.f.view.boxes.answer = kBoxOk;
+        return;
+    }
+    for (const auto& [address, value] : changes) {
+        s.Current().touched.insert(address);
+        s.intent[address] = value;
+    }
+    s.Save([&] { e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml")); }, true);
+}
+
+// clang-format off
+const SoakAction kTextSoakActions[] = {
+    {"apply a text file",              2, ApplyText},
+};
+// clang-format on
+
 // Every action of the soak: the table above, then any further block of actions.
 std::vector<SoakAction> AllSoakActions()
 {
-    return std::vector<SoakAction>(std::begin(kSoakActions), std::end(kSoakActions));
+    std::vector<SoakAction> all(std::begin(kSoakActions), std::end(kSoakActions));
+    all.insert(all.end(), std::begin(kTextSoakActions), std::end(kTextSoakActions));
+    return all;
 }
 
 struct SoakFamily
