@@ -1,6 +1,7 @@
 #include "ctl/Ctl.h"
 
 #include "ctl/CtlSession.h"
+#include "ctl/TextCommands.h"
 #include "device/AccessCheck.h"
 #include "device/SimulatedFactory.h"
 #include "library/LibraryFolders.h"
@@ -111,7 +112,7 @@ struct CtlCommandRun
     int (CCtl::*run)();
 };
 
-constexpr std::array<CtlCommandRun, 8> kCtlRuns = {{
+constexpr std::array<CtlCommandRun, 10> kCtlRuns = {{
     {u"list", &CCtl::List},
     {u"info", &CCtl::Info},
     {u"backup", &CCtl::Backup},
@@ -120,6 +121,8 @@ constexpr std::array<CtlCommandRun, 8> kCtlRuns = {{
     {u"profile", &CCtl::Profile},
     {u"macro", &CCtl::Macro},
     {u"script", &CCtl::Script},
+    {u"show", &CCtl::Show},
+    {u"apply", &CCtl::Apply},
 }};
 
 QString StatusTable()
@@ -143,9 +146,11 @@ QString GlobalHelp()
         "  --device MOUSE         the mouse to use when several are connected: the number,\n"
         "                         path or id that list shows\n"
         "  -q, --quiet            no progress and no chatter; only a failure's one line\n"
-        "  -y, --yes              write without asking first (restore, imports)\n"
+        "  -y, --yes              write without asking first (restore, imports, apply)\n"
         "  --json                 machine-readable output (list, info, verify)\n"
-        "  --dry-run              restore: say what would change, write nothing\n"
+        "  --dry-run              restore, apply: say what would change, write nothing\n"
+        "  --profile N            show: only profile N and its macros\n"
+        "  -o, --output FILE      show: write the text to FILE\n"
         "  --simulate[=MODELS]    simulated mice instead of real ones: hex model codes, each\n"
         "                         optionally :PRODUCT; none for an empty bus\n"
         "  --simulate-state FILE  keep the simulated mice's ids and memory in FILE\n"
@@ -521,6 +526,7 @@ int RunVantorCtl(const QStringList& arguments)
     const QCommandLineOption yes({QStringLiteral("y"), QStringLiteral("yes")}, {});
     parser.addOptions(
         {help, version, device, simulate, state, failAfter, json, dryRun, quiet, yes});
+    AddTextOptions(parser);
     // "-" is a file (standard input or output), not an option.
     if (!parser.parse(words))
         return UsageLine(parser.errorText());
@@ -566,6 +572,8 @@ int RunVantorCtl(const QStringList& arguments)
     options.dryRun = parser.isSet(dryRun);
     options.quiet = parser.isSet(quiet);
     options.yes = parser.isSet(yes);
+    if (const int status = ReadTextOptions(parser, options.args[0], options.text); status != kCtlOk)
+        return status;
     // A state file or failures are only ever meant for simulated mice: never a real mouse.
     options.simulate = options.simulate || parser.isSet(simulate) || parser.isSet(state) ||
                        parser.isSet(failAfter);
@@ -579,6 +587,12 @@ int RunVantorCtl(const QStringList& arguments)
         return UsageLine(QStringLiteral("%1 does not take %2")
                              .arg(options.args[0], options.json ? QStringLiteral("--json")
                                                                 : QStringLiteral("--dry-run")));
+    // --yes answers the question before a write; a command that asks none refuses it.
+    static const QStringList writers{QStringLiteral("restore"), QStringLiteral("profile"),
+                                     QStringLiteral("macro"), QStringLiteral("script"),
+                                     QStringLiteral("apply")};
+    if (options.yes && !writers.contains(options.args[0]))
+        return UsageLine(QStringLiteral("%1 does not take --yes").arg(options.args[0]));
     if (!options.device.isEmpty() && !row->usesMouse)
         return UsageLine(QStringLiteral("%1 does not take --device").arg(options.args[0]));
     QString firstLine;

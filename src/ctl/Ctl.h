@@ -57,7 +57,7 @@ struct CtlCommandRow
 };
 
 // clang-format off
-inline constexpr std::array<CtlCommandRow, 9> kCtlCommands = {{
+inline constexpr std::array<CtlCommandRow, 11> kCtlCommands = {{
     {u"list",    u"list [--json]",
                  u"Lists the supported mice found: number, path, vendor and product id, model code, family, layout and a stable id for --device.",
                  0, 0, true, false, false},
@@ -82,6 +82,12 @@ inline constexpr std::array<CtlCommandRow, 9> kCtlCommands = {{
     {u"script",  u"script export|import N FILE",
                  u"Moves script N (1..8) between the mouse and a script file (.sh; - for standard output or input). An import asks first on a terminal.",
                  3, 3, false, false, true},
+    {u"show",    u"show [--profile N] [-o FILE]",
+                 u"Shows the mouse as a text file (TOML): buttons, sensitivity, report rate, macros and scripts. --profile N shows profile N and its macros only; -o FILE writes the text to FILE.",
+                 0, 0, false, false, true},
+    {u"apply",   u"apply [--dry-run] [--yes] FILE",
+                 u"Sets the text file FILE into the mouse: lists what changes, writes only the bytes that differ and reads them back. --dry-run stops after the list; --yes writes without asking.",
+                 1, 1, false, true, true},
     {u"help",    u"help [COMMAND]",
                  u"Shows the help of vantorctl or of one command.",
                  0, 1, false, false, false},

@@ -2,6 +2,7 @@
 
 #include "ctl/ConsoleView.h"
 #include "ctl/Ctl.h"
+#include "ctl/TextCommands.h"
 #include "engine/JobTimers.h"
 #include "engine/MainFrameEngine.h"
 #include "library/LibraryBrowser.h"
@@ -32,7 +33,8 @@ struct CtlOptions
     bool dryRun = false;
     bool quiet = false;
     bool yes = false;
-    QStringList args; // the command and its arguments
+    TextOptionValues text; // show, apply
+    QStringList args;      // the command and its arguments
 };
 
 // A library dialog without a dialog: the file named on the command line, the game class its
@@ -66,6 +68,8 @@ public:
     int Profile() { return Transfer(0); }
     int Macro() { return Transfer(1); }
     int Script() { return Transfer(2); }
+    int Show();
+    int Apply();
 
     // The one line a failure is reported with, on standard error; the status.
     int Fail(int status, const QString& line);
