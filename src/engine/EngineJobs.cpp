@@ -148,7 +148,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
-    timers->Arm(job.timer, jobInterval);
+    timers->Arm(job.timer, job.write ? jobInterval : ReadInterval());
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -175,7 +175,7 @@ int CMainFrameEngine::StartFirstLoadJob()
     view->ShowStatusPicture(kLoadingPicture);
     transfer.listPos = 0;
     activeJob = static_cast<int>(JobKind::FirstLoad);
-    timers->Arm(TimerFirstLoad, jobInterval);
+    timers->Arm(TimerFirstLoad, ReadInterval());
     jobRunning = 1;
     return 1;
 }
@@ -226,10 +226,14 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
             ok = false;
         else if (cell->dirty && (ok = image.WriteCell(address) == 1))
             writtenAddresses.push_back(address);
+        ++transfer.listPos;
     } else {
-        ok = image.ReadCell(address) == 1;
+        CTickReads reads(*tickClock, readTickBudgetMs, HasIndicators(editImage.Family()));
+        do {
+            ok = image.ReadCell(transfer.transferList[static_cast<size_t>(transfer.listPos)]) == 1;
+            ++transfer.listPos;
+        } while (ok && transfer.listPos < transfer.listCount && reads.Another());
     }
-    ++transfer.listPos;
     if (!ok) {
         FailJob(job, phase2);
         return;
@@ -240,14 +244,14 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         ProgressStep(transfer.listPos);
     IndicatorStep();
     if (transfer.listPos < transfer.listCount) {
-        timers->Arm(timer, jobInterval);
+        timers->Arm(timer, job.write ? jobInterval : ReadInterval());
         return;
     }
     if (!phase2 && job.phase2Timer) {
         const int before = transfer.listCount;
         if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
             ProgressPhase2Start(transfer.listCount);
-            timers->Arm(job.phase2Timer, jobInterval);
+            timers->Arm(job.phase2Timer, ReadInterval());
             return;
         }
         transfer.listCount = before;
@@ -266,37 +270,42 @@ bool CMainFrameEngine::StartVerify(const JobTraits& job)
         return false;
     verifyPos = 0;
     ProgressStart(static_cast<int>(writtenAddresses.size()));
+    // The first read-back keeps the write spacing after the last write: the mouse stores it.
     timers->Arm(job.timer, jobInterval);
     return true;
 }
 
-// Reads one written address back. A byte that differs from the image stays changed, with the
-// mouse's value noted; a read that fails ends the job and leaves what is not yet checked changed.
+// Reads written addresses back, as many as the tick's time allows. A byte that differs from the
+// image stays changed, with the mouse's value noted; a read that fails ends the job and leaves
+// what is not yet checked changed.
 void CMainFrameEngine::VerifyTick(const JobTraits& job)
 {
     timers->Stop(job.timer);
     CIcKX41Vx& image = ImageOf(job);
     const int count = static_cast<int>(writtenAddresses.size());
-    const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
-    int value = 0;
-    if (image.ReadByte(address, value) != 1) {
-        for (int i = verifyPos; i < count; ++i)
-            if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)]))
-                cell->dirty = 1;
-        verifyPos = -1;
-        FailJob(job, false);
-        return;
-    }
-    ImageCell* cell = image.Cell(address);
-    cell->mouse = static_cast<uint8_t>(value);
-    if ((cell->value & 0xFF) != value) {
-        cell->dirty = 1;
-        unheldAddresses.push_back(address);
-    }
-    ++verifyPos;
+    CTickReads reads(*tickClock, readTickBudgetMs, false);
+    do {
+        const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
+        int value = 0;
+        if (image.ReadByte(address, value) != 1) {
+            for (int i = verifyPos; i < count; ++i)
+                if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)]))
+                    cell->dirty = 1;
+            verifyPos = -1;
+            FailJob(job, false);
+            return;
+        }
+        ImageCell* cell = image.Cell(address);
+        cell->mouse = static_cast<uint8_t>(value);
+        if ((cell->value & 0xFF) != value) {
+            cell->dirty = 1;
+            unheldAddresses.push_back(address);
+        }
+        ++verifyPos;
+    } while (verifyPos < count && reads.Another());
     ProgressStep(verifyPos);
     if (verifyPos < count) {
-        timers->Arm(job.timer, jobInterval);
+        timers->Arm(job.timer, ReadInterval());
         return;
     }
     verifyPos = -1;

@@ -208,6 +208,12 @@ public:
     CMemoryJob memoryJob;
     BackupImage memoryBackup;
 
+    // The time a read tick may spend on the mouse (kWindowReadTickMs in the window); reads go back
+    // to back within it and the next read tick follows at once. 0: one read per tick, each after
+    // the job interval, as the writes go.
+    double readTickBudgetMs = 0;
+    CTickClock* tickClock = &steadyClock;
+
     // Read-back of write jobs: after the last write every written address is read back; a byte
     // that did not hold stays changed and the user may save again.
     uint8_t verifyWrites = 1;
@@ -245,6 +251,9 @@ private:
     void ReloadEditImage();
     void ShowText(const QString& text);
 
+    int ReadInterval() const { return readTickBudgetMs > 0 ? 0 : jobInterval; }
+
+    CSteadyTickClock steadyClock;
     CPauser* pauser;
     CFrameView* view;
     CJobTimers* timers;
