@@ -14,7 +14,7 @@ out=build/fuzz
 targets=(
     "fuzz_library_files fuzz/library/corpus"
     "fuzz_backup_files fuzz/library/backup_corpus"
-    "fuzz_sim_state fuzz/platform/state_corpus"
+    "fuzz_sim_state fuzz/platform/state_corpus -max_len=2048"
     "fuzz_report_descriptor fuzz/platform/corpus"
     "fuzz_macro_string fuzz/macro/corpus/string"
     "fuzz_number_text fuzz/macro/corpus/number"
@@ -28,12 +28,16 @@ for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
 cmake --build "$out" -j "${BUILD_JOBS:-4}" --target "${names[@]}" >/dev/null || exit 2
 mkdir -p "$out/findings" "$out/logs"
 
+# Each entry: the target, its seed corpus, options of its own. The simulate-state target keeps its
+# inputs short: a whole mouse's memory in hex is 12 KB, and the reader's paths are all in the first
+# lines.
 run_target() {
     local name=$1 seeds=$2 binary
+    shift 2
     binary=$(find "$out/fuzz" -type f -name "$name" -perm -u+x | head -n 1)
     mkdir -p "$out/corpus/$name"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-        "$binary" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+        "$binary" "$@" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$out/findings/$name-" "$out/corpus/$name" "$seeds" \
         >"$out/logs/$name.log" 2>&1
 }

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 using namespace vantor;
 
 // The whole program from process start to its window on the (offscreen) screen, with one
@@ -90,6 +92,69 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
     state.counters["first_load_ms"] = total / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LongestStallDuringFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest stall while the window loads a profile, saves a few bytes with their read-back and
+// takes a backup, each after the other, against a mouse that takes 2 ms per exchange: every kind
+// of tick the window has (timed reads with indicator steps, writes, read-backs, whole-memory
+// reads).
+static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state) {
+        QTemporaryDir lockDir;
+        CPrecisePauser pauser;
+        CSimulatedHidBus bus{&pauser};
+        auto mouse = MakeFactoryMouse(0x0603);
+        mouse->faults.latencyMs = 2;
+        bus.Plug(mouse);
+        bus.DeliverPending();
+        CMainFrameDlg window(bus, pauser, kMakerVendorId, lockDir.path());
+        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+        QEventLoop loop;
+        window.onJobEnded = [&](JobKind, bool) { loop.quit(); };
+        window.onMemoryJobEnded = [&](MemoryJobKind, bool) { loop.quit(); };
+        window.Initialise();
+        window.show();
+        loop.exec(); // the first load
+        QElapsedTimer clock;
+        double stall = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(0);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            stall = std::max(stall, clock.nsecsElapsed() / 1e6);
+            clock.restart();
+        });
+        const std::function<bool()> jobs[] = {
+            [&] {
+                window.engine.SelectProfile(2);
+                return window.engine.StartJob(JobKind::LoadProfile) == 1;
+            },
+            [&] {
+                window.engine.verifyWrites = 1;
+                for (int a = 0x0F00; a < 0x0F00 + 30; ++a)
+                    window.engine.editImage.SetCell(a, window.engine.editImage.ValueAt(a) ^ 0x5A);
+                window.engine.OnApply();
+                return window.engine.JobActive();
+            },
+            [&] {
+                return window.engine.StartBackup(lockDir.filePath(QStringLiteral("b.vbk"))) == 1;
+            },
+        };
+        for (const auto& start : jobs) {
+            clock.start();
+            heartbeat.start();
+            if (!start()) {
+                state.SkipWithError("a job did not start");
+                break;
+            }
+            loop.exec();
+            heartbeat.stop();
+        }
+        longest = std::max(longest, stall);
+    }
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

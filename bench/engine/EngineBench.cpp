@@ -3,7 +3,8 @@
 // per tick (argument 0, the window as it was) and with the window's timed read ticks (argument 1).
 // Figures: ratio_to_floor, wall time over ticks x interval + exchanges x latency; and
 // ratio_to_exchange_floor, wall time over what the mouse itself needs: exchanges x latency, the
-// protocol's fixed pauses and the interval before each spaced (write) tick, no idle read ticks.
+// protocol's fixed pauses and the interval before each write (and before the first read-back),
+// no idle read ticks.
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
@@ -34,14 +35,7 @@ public:
                 h(id);
         });
     }
-    void Arm(int id, int intervalMs) override
-    {
-        if (intervalMs > 0)
-            spacedMs += intervalMs;
-        CQtJobTimers::Arm(id, intervalMs);
-    }
     long long ticks = 0;
-    long long spacedMs = 0;
 };
 
 // Sleeps the protocol's pauses and adds them up.
@@ -77,7 +71,6 @@ struct Rig
     void Mark()
     {
         timers.ticks = 0;
-        timers.spacedMs = 0;
         sleeper.totalMs = 0;
         exchangesBefore = mouse->exchanges;
     }
@@ -92,15 +85,18 @@ struct Rig
     std::shared_ptr<CSimulatedMouse> mouse;
 };
 
-void Report(benchmark::State& state, double seconds, const Rig& rig)
+// `spacedTicks`: the ticks that must wait the job interval first, the writes (and the first
+// read-back after the last of them).
+void Report(benchmark::State& state, double seconds, const Rig& rig, long long spacedTicks = 0)
 {
     const long long exchanges = rig.mouse->exchanges - rig.exchangesBefore;
     const double floor = (static_cast<double>(rig.timers.ticks) * rig.engine.jobInterval +
                           static_cast<double>(exchanges) * kLatencyMs) /
                          1000.0;
-    const double exchangeFloor = (static_cast<double>(exchanges) * kLatencyMs +
-                                  static_cast<double>(rig.sleeper.totalMs + rig.timers.spacedMs)) /
-                                 1000.0;
+    const double exchangeFloor =
+        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(rig.sleeper.totalMs) +
+         static_cast<double>(spacedTicks * rig.engine.jobInterval)) /
+        1000.0;
     state.counters["ticks"] = static_cast<double>(rig.timers.ticks);
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["ratio_to_floor"] = seconds / floor;
@@ -177,7 +173,8 @@ void Save(benchmark::State& state, int bytes, bool verify)
         rig.engine.OnApply();
         rig.RunUntilIdle();
         const double seconds = Since(start);
-        Report(state, seconds, rig);
+        const auto writes = static_cast<long long>(rig.engine.writtenAddresses.size());
+        Report(state, seconds, rig, writes + (verify ? 1 : 0));
         if (bytes == kFullSave && !verify)
             unverifiedFullSave[timed ? 1 : 0] = seconds;
         if (bytes == kFullSave && verify && unverifiedFullSave[timed ? 1 : 0] > 0)
