@@ -79,6 +79,7 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
         }
     }
     memoryFile = file;
+    WatchMouse();
     // The start commands of every job; the lit indicator then stays put, as a whole-memory
     // transfer would triple its exchanges with indicator steps.
     editImage.SendControl(5, 0, 0);
@@ -113,7 +114,9 @@ void CMainFrameEngine::MemoryTick(int id)
             break;
     }
     if (stage == MemoryStage::Planned) {
-        const bool go = view->ConfirmRestore(memoryJob.Changes(), editChanged != 0);
+        // Rows an editor holds and has not stored are unsaved edits too.
+        const bool go =
+            view->ConfirmRestore(memoryJob.Changes(), editChanged != 0 || OpenEditorUnstored());
         stage = memoryJob.Confirm(go);
         // The picture goes on from where the reads left it, over the longer total.
         const int frame = progress.frame;
@@ -172,6 +175,7 @@ void CMainFrameEngine::FinishMemoryJob()
     }
     jobRunning = 0;
     view->SetJobControls(true);
+    FollowMouse();
     if (restart) {
         restartPending = 1;
         reloadAfterRestart = loadOnConnect ? 1 : 0;
@@ -200,6 +204,7 @@ void CMainFrameEngine::FailMemoryJob()
         editImage.SendControl(6, 3, 3);
     jobRunning = 0;
     view->SetJobControls(true);
+    FollowMouse();
     if (report.written > 0 && loadOnConnect && connected == 1)
         ReloadEditImage();
     view->MemoryJobEnded(kind, false, report);
@@ -214,6 +219,9 @@ void CMainFrameEngine::ReloadEditImage()
     for (auto& profile : transfer.macroLoaded)
         profile.fill(0);
     transfer.scriptLoaded.fill(0);
+    // Every load of the image starts the editors afresh: rows parsed before it are not the
+    // mouse's any more.
+    strings.ResetStringPages();
     SetEditChanged(false);
     StartFirstLoadJob();
 }
