@@ -36,6 +36,24 @@ static void BM_StartUpToShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The window on its own timers with one simulated KX41 mouse that takes 2 ms per exchange, every
+// box answered OK.
+struct SlowMouseWindow
+{
+    SlowMouseWindow()
+    {
+        auto mouse = MakeFactoryMouse(0x0603);
+        mouse->faults.latencyMs = 2;
+        bus.Plug(mouse);
+        bus.DeliverPending();
+        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+    }
+    QTemporaryDir lockDir;
+    CPrecisePauser pauser;
+    CSimulatedHidBus bus{&pauser};
+    CMainFrameDlg window{bus, pauser, kMakerVendorId, lockDir.path()};
+};
+
 // The longest time the main thread goes without serving its event loop while the first load runs
 // on the window's own timers against a mouse that takes 2 ms per exchange.
 static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
@@ -44,15 +62,8 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
     double total = 0;
     double initialise = 0;
     for (auto _ : state) {
-        QTemporaryDir lockDir;
-        CPrecisePauser pauser;
-        CSimulatedHidBus bus{&pauser};
-        auto mouse = MakeFactoryMouse(0x0603);
-        mouse->faults.latencyMs = 2;
-        bus.Plug(mouse);
-        bus.DeliverPending();
-        CMainFrameDlg window(bus, pauser, kMakerVendorId, lockDir.path());
-        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+        SlowMouseWindow rig;
+        CMainFrameDlg& window = rig.window;
         QEventLoop loop;
         bool loaded = false;
         window.onJobEnded = [&](JobKind kind, bool) {
@@ -102,15 +113,8 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
     double longest = 0;
     double each[3] = {0, 0, 0};
     for (auto _ : state) {
-        QTemporaryDir lockDir;
-        CPrecisePauser pauser;
-        CSimulatedHidBus bus{&pauser};
-        auto mouse = MakeFactoryMouse(0x0603);
-        mouse->faults.latencyMs = 2;
-        bus.Plug(mouse);
-        bus.DeliverPending();
-        CMainFrameDlg window(bus, pauser, kMakerVendorId, lockDir.path());
-        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+        SlowMouseWindow rig;
+        CMainFrameDlg& window = rig.window;
         QEventLoop loop;
         window.onJobEnded = [&](JobKind, bool) { loop.quit(); };
         window.onMemoryJobEnded = [&](MemoryJobKind, bool) { loop.quit(); };
@@ -141,7 +145,8 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
                 return window.engine.JobActive();
             },
             [&] {
-                return window.engine.StartBackup(lockDir.filePath(QStringLiteral("b.vbk"))) == 1;
+                return window.engine.StartBackup(rig.lockDir.filePath(QStringLiteral("b.vbk"))) ==
+                       1;
             },
         };
         for (size_t j = 0; j < std::size(jobs); ++j) {
