@@ -8,6 +8,8 @@
 #include "model/FunctionCatalogue.h"
 #include "platform/Pauser.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -132,6 +134,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
     writtenAddresses.clear();
     unheldAddresses.clear();
     verifyPos = -1;
+    readBackPos = 0;
+    readBackDue = 0;
+    readBackMs = 0;
     // The selections are checked and the list is built before the mouse is told a job starts,
     // so that a job that cannot start leaves the mouse as it was.
     if (kind == JobKind::SaveMacro &&
@@ -205,6 +210,10 @@ void CMainFrameEngine::OnTimer(int id)
 
 void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 {
+    if (readBackDue && !phase2) {
+        ReadBackTick(job);
+        return;
+    }
     if (verifyPos >= 0 && !phase2) {
         VerifyTick(job);
         return;
@@ -246,6 +255,14 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         ProgressStep(transfer.listPos);
     IndicatorStep();
     if (transfer.listPos < transfer.listCount) {
+        // With timed reads, what this tick wrote is read back before the next write, in the
+        // interval the mouse has to store it; the next write comes when it would have come.
+        if (job.write && verifyWrites && readTickBudgetMs > 0 &&
+            static_cast<size_t>(readBackPos) < writtenAddresses.size()) {
+            readBackDue = 1;
+            timers->Arm(timer, std::max(0, jobInterval - static_cast<int>(readBackMs + 0.5)));
+            return;
+        }
         timers->Arm(timer, job.write ? jobInterval : ReadInterval());
         return;
     }
@@ -268,13 +285,52 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 
 bool CMainFrameEngine::StartVerify(const JobTraits& job)
 {
-    if (!verifyWrites || writtenAddresses.empty())
+    if (!verifyWrites || static_cast<size_t>(readBackPos) >= writtenAddresses.size())
         return false;
-    verifyPos = 0;
+    verifyPos = readBackPos;
     ProgressStart(static_cast<int>(writtenAddresses.size()));
     // The first read-back keeps the write spacing after the last write: the mouse stores it.
     timers->Arm(job.timer, jobInterval);
     return true;
+}
+
+// Reads back the written address at `index`: a byte that differs from the image stays changed,
+// with the mouse's value noted. 0 when the read failed: then everything written from `index` on
+// is changed again, as nothing of it is known to have held.
+int CMainFrameEngine::ReadBackWritten(CIcKX41Vx& image, int index)
+{
+    const int address = writtenAddresses[static_cast<size_t>(index)];
+    int value = 0;
+    if (image.ReadByte(address, value) != 1) {
+        for (size_t i = static_cast<size_t>(index); i < writtenAddresses.size(); ++i)
+            if (ImageCell* cell = image.Cell(writtenAddresses[i]))
+                cell->dirty = 1;
+        return 0;
+    }
+    ImageCell* cell = image.Cell(address);
+    cell->mouse = static_cast<uint8_t>(value);
+    if ((cell->value & 0xFF) != value) {
+        cell->dirty = 1;
+        unheldAddresses.push_back(address);
+    }
+    return 1;
+}
+
+// Between two writes: reads back what the last write tick wrote, then the next write follows.
+void CMainFrameEngine::ReadBackTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    readBackDue = 0;
+    CIcKX41Vx& image = ImageOf(job);
+    const double start = tickClock->NowMs();
+    for (; static_cast<size_t>(readBackPos) < writtenAddresses.size(); ++readBackPos) {
+        if (!ReadBackWritten(image, readBackPos)) {
+            FailJob(job, false);
+            return;
+        }
+    }
+    readBackMs = tickClock->NowMs() - start;
+    timers->Arm(job.timer, 0);
 }
 
 // Reads written addresses back, as many as the tick's time allows. A byte that differs from the
@@ -287,21 +343,10 @@ void CMainFrameEngine::VerifyTick(const JobTraits& job)
     const int count = static_cast<int>(writtenAddresses.size());
     CTickReads reads(*tickClock, readTickBudgetMs, false);
     do {
-        const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
-        int value = 0;
-        if (image.ReadByte(address, value) != 1) {
-            for (int i = verifyPos; i < count; ++i)
-                if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)]))
-                    cell->dirty = 1;
+        if (!ReadBackWritten(image, verifyPos)) {
             verifyPos = -1;
             FailJob(job, false);
             return;
-        }
-        ImageCell* cell = image.Cell(address);
-        cell->mouse = static_cast<uint8_t>(value);
-        if ((cell->value & 0xFF) != value) {
-            cell->dirty = 1;
-            unheldAddresses.push_back(address);
         }
         ++verifyPos;
     } while (verifyPos < count && reads.Another());
@@ -424,6 +469,7 @@ void CMainFrameEngine::StopAllJobTimers()
     }
     activeJob = -1;
     verifyPos = -1;
+    readBackDue = 0;
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();

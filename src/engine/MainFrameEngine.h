@@ -260,6 +260,8 @@ private:
     void ResetNames();
     bool StartVerify(const JobTraits& job);
     void VerifyTick(const JobTraits& job);
+    int ReadBackWritten(CIcKX41Vx& image, int index);
+    void ReadBackTick(const JobTraits& job);
     void OfferSaveAgain(JobKind kind);
     int StartMemoryJob(MemoryJobKind kind, const QString& file);
     void MemoryTick(int id);
@@ -289,6 +291,12 @@ private:
     uint16_t vendorId;
     int activeJob = -1; // index into kJobs of the running job
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
+    // With timed reads a verified save reads each write back before the next write: how many of
+    // writtenAddresses are read back, whether the next tick is such a read, and how long the last
+    // one took (the next write tick comes that much earlier, so the writes keep their spacing).
+    int readBackPos = 0;
+    uint8_t readBackDue = 0;
+    double readBackMs = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
 };

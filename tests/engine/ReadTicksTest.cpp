@@ -242,7 +242,7 @@ TEST(ReadTicks, ATickReadsWhatFitsInItsTime)
     }
 }
 
-TEST(ReadTicks, WritesStayOnePerTickAtTheIntervalAndTheirReadBackGoesInTimedTicks)
+TEST(ReadTicks, AVerifiedSaveReadsEachWriteBackBeforeTheNextAndKeepsTheWriteSpacing)
 {
     Rig rig(0x0603, 1, true);
     rig.engine.Connect();
@@ -250,31 +250,75 @@ TEST(ReadTicks, WritesStayOnePerTickAtTheIntervalAndTheirReadBackGoesInTimedTick
     rig.Forget();
     for (int a = 0x0F00; a < 0x0F00 + 20; ++a)
         rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
+    // A byte the mouse does not keep is found by its read-back as before.
+    rig.mouse->faults.stuckAddresses = {0x0F07};
     rig.engine.OnApply();
-    int writeTicks = 0;
-    size_t writesSeen = 0;
-    size_t readsSeen = 0;
-    while (rig.timers.FireNext()) {
-        const size_t writes = Addresses(*rig.mouse, 0xDE).size();
-        const size_t reads = Addresses(*rig.mouse, 0xDF).size();
-        EXPECT_LE(writes - writesSeen, 1u);
-        // A tick writes or reads back, never both.
-        EXPECT_TRUE(writes == writesSeen || reads == readsSeen);
-        writeTicks += writes > writesSeen;
-        writesSeen = writes;
-        readsSeen = reads;
+    // The time at which each write tick began: the recorded pauses (the mouse's latency, the
+    // protocol's pauses) and the intervals the ticks waited.
+    std::vector<long long> writeTimes;
+    std::vector<int> order; // +address for a write, -address for a read-back
+    size_t seen = 0;
+    for (;;) {
+        long long now = rig.pauser.total;
+        for (const auto& arm : rig.timers.arms)
+            now += arm.second;
+        if (!rig.timers.FireNext())
+            break;
+        for (; seen < rig.mouse->log.size(); ++seen) {
+            const SimExchange& e = rig.mouse->log[seen];
+            const int address = e.report[2] | e.report[4] << 8;
+            if (e.direction == 's' && e.report[1] == 0xDE) {
+                order.push_back(address);
+                writeTimes.push_back(now);
+            } else if (e.direction == 's' && e.report[1] == 0xDF) {
+                order.push_back(-address);
+            }
+        }
     }
-    EXPECT_EQ(writeTicks, 20);
-    EXPECT_EQ(Addresses(*rig.mouse, 0xDE), Addresses(*rig.mouse, 0xDF));
-    // Every write tick and the first read-back wait the interval; the rest of the read-back not.
-    int spaced = 0;
-    for (const auto& [id, interval] : rig.timers.arms) {
-        EXPECT_TRUE(interval == 0 || interval == rig.engine.jobInterval);
-        spaced += interval == rig.engine.jobInterval;
+    // Write, read it back, write the next: every byte read back once, after its write and before
+    // the next one.
+    std::vector<int> expected;
+    for (int a = 0x0F00; a < 0x0F00 + 20; ++a) {
+        expected.push_back(a);
+        expected.push_back(-a);
     }
-    EXPECT_EQ(spaced, 20 + 1);
-    EXPECT_LT(rig.ticks, 20 + 20);
-    EXPECT_FALSE(rig.engine.editChanged);
+    EXPECT_EQ(order, expected);
+    // From the second write on, writes are as far apart as without the read-backs: the job
+    // interval and the write tick's own exchanges (the write and an indicator step, 3 ms here).
+    ASSERT_EQ(writeTimes.size(), 20u);
+    for (size_t i = 2; i < writeTimes.size(); ++i)
+        EXPECT_EQ(writeTimes[i] - writeTimes[i - 1], rig.engine.jobInterval + 3) << i;
+    EXPECT_EQ(rig.view.saveAgainQuestions.size(), 1u);
+    EXPECT_TRUE(rig.engine.editImage.Cell(0x0F07)->dirty);
+    EXPECT_TRUE(rig.engine.editChanged);
+}
+
+TEST(ReadTicks, OneReadPerTickKeepsTheReadBackAfterTheLastWrite)
+{
+    Rig rig(0x0603, 1, false);
+    rig.engine.Connect();
+    rig.Run();
+    rig.Forget();
+    for (int a = 0x0F00; a < 0x0F00 + 5; ++a)
+        rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
+    rig.engine.OnApply();
+    rig.Run();
+    EXPECT_EQ(Addresses(*rig.mouse, 0xDE),
+              (std::vector<int>{0x0F00, 0x0F01, 0x0F02, 0x0F03, 0x0F04}));
+    EXPECT_EQ(Addresses(*rig.mouse, 0xDF), Addresses(*rig.mouse, 0xDE));
+    // Every read-back after every write.
+    size_t lastWrite = 0;
+    size_t firstRead = rig.mouse->log.size();
+    for (size_t i = 0; i < rig.mouse->log.size(); ++i) {
+        const SimExchange& e = rig.mouse->log[i];
+        if (e.direction == 's' && e.report[1] == 0xDE)
+            lastWrite = i;
+        if (e.direction == 's' && e.report[1] == 0xDF)
+            firstRead = std::min(firstRead, i);
+    }
+    EXPECT_LT(lastWrite, firstRead);
+    for (const auto& [id, interval] : rig.timers.arms)
+        EXPECT_EQ(interval, rig.engine.jobInterval);
 }
 
 TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
