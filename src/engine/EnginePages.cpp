@@ -26,7 +26,7 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
         return;
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
-    else if (closeAfter)
+    else if (closeAfter && (keptEdits.empty() || AskGiveUpChanges()))
         view->CloseWindow();
     else
         SetEditChanged(false);
@@ -82,17 +82,18 @@ void CMainFrameEngine::LeaveEditor()
 
 bool CMainFrameEngine::OnCancel()
 {
-    if (jobRunning) {
-        // A write job is never left half done: the window closes when it has ended.
-        if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write) {
-            closePending = 1;
-            view->ShowClosePending();
-            return false;
-        }
-        return true;
+    // A job that writes is never left half done: the window closes when it has ended.
+    if (jobRunning && JobWrites()) {
+        closePending = 1;
+        view->ShowClosePending();
+        return false;
     }
-    if (!editChanged && !OpenEditorUnstored())
-        return true;
+    // During any other job as without one: unsaved edits go only when the user says so.
+    return !UnsavedEdits() || AskGiveUpChanges();
+}
+
+bool CMainFrameEngine::AskGiveUpChanges()
+{
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
                          BoxButtons::OkCancel, false, true) == kBoxOk;
 }
@@ -113,6 +114,7 @@ void CMainFrameEngine::RecomputeEditChanged()
     for (int a = 0; a < editImage.imageSize && a < kImageCells && !changed; ++a)
         changed = editImage.cells[static_cast<size_t>(a)].dirty != 0;
     SetEditChanged(changed);
+    FollowRateCell();
 }
 
 void CMainFrameEngine::OnTransferButton(int control)
