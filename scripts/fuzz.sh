@@ -11,14 +11,22 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=build/fuzz
-targets=(
-    "fuzz_library_files fuzz/library/corpus"
-    "fuzz_backup_files fuzz/library/backup_corpus"
-    "fuzz_sim_state fuzz/platform/state_corpus -max_len=2048"
-    "fuzz_report_descriptor fuzz/platform/corpus"
-    "fuzz_macro_string fuzz/macro/corpus/string"
-    "fuzz_number_text fuzz/macro/corpus/number"
-)
+# Options of a target's own. The simulate-state target keeps its inputs short: a whole mouse's
+# memory in hex is 12 KB, and what the reader checks is all in the first lines.
+options_of() {
+    case "$1" in
+    fuzz_sim_state) echo "-max_len=2048" ;;
+    esac
+}
+# Every target the fuzz tree declares (vantor_add_fuzzer in fuzz/*/CMakeLists.txt), with its corpus.
+targets=()
+for list in fuzz/*/CMakeLists.txt; do
+    dir=$(dirname "$list")
+    while read -r name corpus; do
+        [ -n "$name" ] && targets+=("$name $dir/$corpus $(options_of "$name")")
+    done < <(tr '\n' ' ' <"$list" | grep -o 'vantor_add_fuzzer([^)]*)' |
+        sed -E 's/vantor_add_fuzzer\(([^ ]+) .*CORPUS \$\{CMAKE_CURRENT_SOURCE_DIR\}\/([^ )]+).*/\1 \2/')
+done
 jobs=${JOBS:-${#targets[@]}}
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -28,9 +36,7 @@ for entry in "${targets[@]}"; do names+=("${entry%% *}"); done
 cmake --build "$out" -j "${BUILD_JOBS:-4}" --target "${names[@]}" >/dev/null || exit 2
 mkdir -p "$out/findings" "$out/logs"
 
-# Each entry: the target, its seed corpus, options of its own. The simulate-state target keeps its
-# inputs short: a whole mouse's memory in hex is 12 KB, and the reader's paths are all in the first
-# lines.
+# One target: its name, its seed corpus, options of its own.
 run_target() {
     local name=$1 seeds=$2 binary
     shift 2
