@@ -61,6 +61,10 @@ CMainFrameDlg::CMainFrameDlg(CHidBackend& backend, CPauser& pauser, uint16_t ven
       engine(backend, pauser, *this, timers ? *timers : *qtTimers, vendorId)
 {
     setWindowTitle(QStringLiteral("Vantor"));
+    // On its own timers the window reads at the mouse's pace, in ticks as long as its longest
+    // tick always was; a test that fires the ticks itself gets one read per tick.
+    if (!timers)
+        engine.readTickBudgetMs = kWindowReadTickMs;
     BuildFrame();
     // The single-instance lock: held for the window's life; a lock left by a crashed first
     // instance is stale and taken over. Only a lock that a running instance holds keeps this one
