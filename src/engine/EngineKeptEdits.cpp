@@ -20,7 +20,8 @@ bool CMainFrameEngine::JobWrites() const
 
 bool CMainFrameEngine::UnsavedEdits() const
 {
-    return editChanged || OpenEditorUnstored() || !keptEdits.empty();
+    // The cells decide, not only the marker: an undo or redo can leave the marker behind them.
+    return editChanged || AnyDirty() || OpenEditorUnstored() || !keptEdits.empty();
 }
 
 bool CMainFrameEngine::RestartOwed() const

@@ -122,6 +122,49 @@ TEST(CutShort, CloseDuringEveryKindOfJob)
     }
 }
 
+// The close's question follows the bytes the mouse does not hold, not the changed marker: a redo
+// of a step taken while the marker was off turns a cell dirty and leaves the marker off, and a
+// close then, alone or during a job that only reads, must still ask before giving the edit up.
+TEST(CutShort, CloseAsksForDirtyBytesWhateverTheMarkerSays)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Loaded&, const QString&)> start;
+    };
+    const Case cases[] = {
+        {"no job", [](Loaded&, const QString&) {}},
+        {"profile load",
+         [](Loaded& f, const QString&) {
+             ASSERT_EQ(f.engine.StartJob(JobKind::LoadProfile), 1);
+             f.timers.FireNext();
+         }},
+        {"backup",
+         [](Loaded& f, const QString& file) {
+             ASSERT_EQ(f.engine.StartBackup(file), 1);
+             f.timers.FireNext();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded f;
+        QTemporaryDir dir;
+        const std::vector<int> edited = EditProfileBytes(f, *f.mouse, 3, 2);
+        f.engine.SetEditChanged(false);
+        c.start(f, dir.filePath("b.vbk"));
+        f.view.boxes.shown.clear();
+        f.view.boxes.answer = kBoxCancel;
+        EXPECT_FALSE(f.engine.OnCancel()) << "the edit was given up without asking";
+        EXPECT_EQ(f.view.Messages(),
+                  std::vector<std::u16string>{std::u16string(kGiveUpChangesQuestion)});
+        for (int a : edited)
+            EXPECT_EQ(f.engine.editImage.cells[static_cast<size_t>(a)].dirty, 1) << a;
+        f.view.boxes.answer = kBoxOk;
+        f.timers.RunAll();
+        EXPECT_EQ(f.view.closes, 0);
+    }
+}
+
 // "Save again" belongs to the mouse it was offered for: once that mouse is gone the offer is
 // withdrawn and writes nothing of the next mouse's edits.
 TEST(CutShort, SaveAgainBelongsToTheMouseItWasOfferedFor)

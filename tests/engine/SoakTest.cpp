@@ -2021,6 +2021,7 @@ void CloseDuringAJob(CActionSoak& s)
 {
     CMainFrameEngine& e = s.f.engine;
     const int kind = s.Pick(0, 7);
+    bool restoreStarted = false;
     switch (kind) {
     case 0:
         break; // no job
@@ -2055,8 +2056,9 @@ void CloseDuringAJob(CActionSoak& s)
         if (!s.backups.empty()) {
             BackupImage backup;
             const QString file = s.backups.front();
-            if (ReadBackupFile(file, backup) == BackupRefusal::None &&
-                e.StartRestore(backup, file) == 1)
+            restoreStarted = ReadBackupFile(file, backup) == BackupRefusal::None &&
+                             e.StartRestore(backup, file) == 1;
+            if (restoreStarted)
                 for (size_t a = 0; a < backup.bytes.size(); ++a)
                     if (backup.bytes[a] != s.Current().mouse->Memory()[a])
                         s.Current().touched.insert(static_cast<int>(a));
@@ -2070,15 +2072,22 @@ void CloseDuringAJob(CActionSoak& s)
     const bool restoring = kind == 6 && e.JobActive();
     for (int i = s.Pick(0, restoring ? 7000 : 5); i > 0; --i)
         s.f.timers.FireNext();
-    const bool unsaved = !s.intent.empty() || e.OpenEditorUnstored();
+    // A restore that has written and reloaded gave up the unsaved edits, as its question said.
+    if (restoreStarted && !e.JobActive() && !s.f.view.lastMemoryReport.differences.empty())
+        s.intent.clear();
+    // A wish the mouse already holds (a restore or an upload brought the same byte) is no edit
+    // a close can give up.
+    bool unsaved = e.OpenEditorUnstored();
+    for (const auto& [address, value] : s.intent)
+        unsaved = unsaved || s.Current().mouse->ByteAt(address) != value;
     const size_t questions = s.f.view.boxes.shown.size();
     const int closes = s.f.view.closes;
     s.f.view.boxes.answer = s.Chance(50) ? kBoxOk : kBoxCancel;
     const bool closed = e.OnCancel();
     s.f.view.boxes.answer = kBoxOk;
     if (closed) {
-        if (unsaved && s.f.view.boxes.shown.size() == questions)
-            ++s.closesDroppingEdits;
+        if (unsaved && s.f.view.boxes.shown.size() == questions && s.closesDroppingEdits++ < 5)
+            ADD_FAILURE() << "a close gave up unsaved edits without asking";
         // The window closed; what was not saved is given up and the next start loads afresh.
         RunWithEvents(s.f);
         s.Connect(s.current);
@@ -2281,10 +2290,10 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
             const int a = std::atoi(trace);
             const ImageCell& cell = s.f.engine.editImage.cells[static_cast<size_t>(a & 0x1FFF)];
             std::printf("%d %s: mode %d, profile %d; cell %d value %d dirty %d loaded %d mouse %d, "
-                        "wanted %d\n",
+                        "wanted %d changed %d\n",
                         round, actions[chosen].name, s.f.engine.editMode, s.Profile(), a,
                         cell.value, cell.dirty, cell.loaded, cell.mouse,
-                        s.intent.count(a) ? s.intent[a] : -1);
+                        s.intent.count(a) ? s.intent[a] : -1, int(s.f.engine.editChanged));
         }
         actions[chosen].run(s);
         ++taken[actions[chosen].name];
@@ -2295,6 +2304,7 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
     s.CheckUnasked("at the end");
     EXPECT_EQ(s.lost, 0);
     EXPECT_EQ(s.unasked, 0);
+    EXPECT_EQ(s.closesDroppingEdits, 0);
     EXPECT_GT(s.saves, rounds / 20);
     std::string counts;
     for (const auto& [name, count] : taken)
