@@ -91,6 +91,8 @@ public:
     virtual void UpdateLibraryView() = 0;
     // A library file was written; the browser lists a new one.
     virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
+    // A library file could not be written: its message was shown, `saved.writeFailure` says why.
+    virtual void LibraryFileNotWritten(const SavedLibraryFile& saved) { (void)saved; }
     // Bytes the save job `kind` wrote did not hold on the mouse; `text` says how many and where.
     // True when the user wants to save again now; a window that asks later calls SaveAgain.
     virtual bool AskSaveAgain(JobKind kind, const std::u16string& text)

@@ -187,6 +187,8 @@ void CMainFrameEngine::WriteFileFrom(CIcKX41Vx& image, int mode)
     }
     if (written == 1)
         view->LibraryFileSaved(saved);
+    else if (!saved.writeFailure.isEmpty())
+        view->LibraryFileNotWritten(saved);
 }
 
 // The file an upload sends, read into the transfer image. The readers tell the user what is wrong
