@@ -369,6 +369,21 @@ int CSimulatedHidBus::UnregisterNotify()
     return 1;
 }
 
+bool MayHoldSimulatedState(const QString& file, QString* firstLine)
+{
+    QFile in(file);
+    if (!in.exists() || in.size() == 0)
+        return true;
+    if (!in.open(QIODevice::ReadOnly))
+        return true; // the write says why
+    const QString line = QString::fromUtf8(in.readLine(200)).trimmed();
+    if (line.startsWith(QLatin1String("vantor-sim-state ")))
+        return true;
+    if (firstLine)
+        *firstLine = line;
+    return false;
+}
+
 // State file: a text header line, then per mouse one line of identity and path followed by one
 // line of hex memory.
 QByteArray CSimulatedHidBus::FormatState() const

@@ -12,6 +12,11 @@
 namespace vantor {
 
 class CPauser;
+
+// Whether `file` may take the simulated mice's state: it does not exist, is empty, or its first
+// line names the state format. A file with another first line is somebody else's and is never
+// written over; `firstLine` (when given) gets that line.
+bool MayHoldSimulatedState(const QString& file, QString* firstLine = nullptr);
 struct FileWriteFailure;
 
 // A HID bus in the process: any number of simulated mice behind the same interface as the real
