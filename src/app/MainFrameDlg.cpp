@@ -298,7 +298,9 @@ void CMainFrameDlg::ShowStatusPicture(int bitmap)
 
 void CMainFrameDlg::ShowProgressFrame(int frame)
 {
-    const int picture = pic::FirstProgress + std::clamp(frame, 0, kProgressFrames - 1);
+    // The first frame of a job is not the changed marker's picture.
+    const int picture = frame <= 0 ? pic::JobStarting
+                                   : pic::FirstProgress + std::min(frame, kProgressFrames - 1);
     progressPicture->SetPictures(picture, picture);
     progressPicture->show();
 }
@@ -359,6 +361,14 @@ void CMainFrameDlg::SetJobControls(bool enable)
     // What was edited before a job starts is a step of its own, whatever started the job.
     if (!enable && history)
         history->Record();
+    // Apply, undo and redo do nothing during a job, and look it.
+    applyButton->setEnabled(!enable ? false : engine.editChanged != 0);
+    if (enable)
+        UpdateUndoButtons();
+    else {
+        undoButton->setEnabled(false);
+        redoButton->setEnabled(false);
+    }
     for (CHoverButton* tab : tabs) {
         tab->setEnabled(enable);
         tab->SetBusy(!enable);
@@ -471,21 +481,30 @@ bool CMainFrameDlg::AskSaveAgain(JobKind kind, const std::u16string& text)
     return false;
 }
 
-QString CMainFrameDlg::SaveSummaryText() const
+QString CMainFrameDlg::SaveSummaryText()
 {
     QStringList lines;
-    for (const std::u16string& line :
-         SaveSummary(engine.editImage, engine.layoutIndex, engine.sensorType))
+    for (const std::u16string& line : engine.SaveSummaryLines())
         lines << Q(line);
     return lines.join(QLatin1Char('\n'));
 }
 
+void CMainFrameDlg::EditStored()
+{
+    if (history)
+        history->Record();
+    UpdateUndoButtons();
+}
+
 void CMainFrameDlg::ShowSaveSummary()
 {
-    if (engine.jobRunning || engine.connected != 1 || !engine.editChanged)
+    if (engine.jobRunning || engine.connected != 1)
         return;
     if (history)
         history->Record();
+    engine.RecomputeEditChanged();
+    if (!engine.editChanged)
+        return;
     const QString text = SaveSummaryText();
     notice->ShowNotice(
         QStringLiteral("The next save writes"),
@@ -495,14 +514,14 @@ void CMainFrameDlg::ShowSaveSummary()
 
 void CMainFrameDlg::UpdateUndoButtons()
 {
-    undoButton->setEnabled(history && history->stack.canUndo());
-    redoButton->setEnabled(history && history->stack.canRedo());
+    const bool idle = !engine.jobRunning;
+    undoButton->setEnabled(idle && history && history->stack.canUndo());
+    redoButton->setEnabled(idle && history && history->stack.canRedo());
 }
 
 void CMainFrameDlg::RefreshAfterUndo()
 {
     UpdateUndoButtons();
-    ShowChangedMarker(engine.editChanged != 0);
     stringEditors->Refresh();
     if (engine.currentPage == 0 && engine.editMode == 0)
         buttonPages->ShowProfilePage(engine.transfer.currentProfile, true);
@@ -520,6 +539,7 @@ bool CMainFrameDlg::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (history)
             history->Record();
+        engine.RecomputeEditChanged();
         const QString text = SaveSummaryText();
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
                            text.isEmpty() ? QStringLiteral("Nothing to save") : text, applyButton);

@@ -94,11 +94,12 @@ public:
     void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
+    void EditStored() override;
 
     // What the next save writes, in words: on the panel (a click on the changed marker) and as
     // Apply's tool tip.
     void ShowSaveSummary();
-    QString SaveSummaryText() const;
+    QString SaveSummaryText();
     // The pages show the edit image and the lists again after an undo or redo.
     void RefreshAfterUndo();
 

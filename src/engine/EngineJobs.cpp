@@ -137,6 +137,8 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     if (kind == JobKind::SaveScript && strings.StoreScript(transfer.selectedScript) != 1)
         return 0;
+    if (kind == JobKind::SaveMacro || kind == JobKind::SaveScript)
+        RecomputeEditChanged();
     transfer.listCount = 0;
     if (BuildPhase1(kind) != 1 || (transfer.listCount == 0 && kind != JobKind::SaveAll)) {
         transfer.listCount = 0;
@@ -183,6 +185,9 @@ int CMainFrameEngine::StartFirstLoadJob()
 int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 {
     closeAfterSave = closeAfter ? 1 : 0;
+    // The save ends with a restart exactly when it changes the report-rate byte.
+    if (!jobRunning && !restarting && editImage.Family() != kFamilyKX63)
+        restartPending = RateWillChange() ? 1 : 0;
     return StartJob(JobKind::SaveAll);
 }
 
@@ -280,9 +285,12 @@ void CMainFrameEngine::VerifyTick(const JobTraits& job)
     const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
     int value = 0;
     if (image.ReadByte(address, value) != 1) {
+        // What the mouse holds there is not known: the bytes stay changed, whatever they hold.
         for (int i = verifyPos; i < count; ++i)
-            if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)]))
+            if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)])) {
                 cell->dirty = 1;
+                cell->loaded = 0;
+            }
         verifyPos = -1;
         FailJob(job, false);
         return;
@@ -392,6 +400,9 @@ void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
     jobRunning = 0;
     // A failed save keeps the window open with the edits it could not write.
     closePending = 0;
+    // A save that stored the open editor's rows and then failed leaves them changed.
+    if (!job.transfer && connected == 1)
+        RecomputeEditChanged();
     ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
     view->JobEnded(job.kind, false);
 }
@@ -498,8 +509,9 @@ void CMainFrameEngine::PostLoadRefresh()
         if (currentPage == 1)
             view->ShowMainPage(1, false);
         currentPage = 0;
-        view->ShowMainPage(0, true);
     }
+    // The page is built again from the new image, its rows and their controls included.
+    view->ShowMainPage(0, true);
 }
 
 void CMainFrameEngine::AfterSaveAll()

@@ -1,10 +1,23 @@
 // OK, Apply, Cancel, the transfer buttons, the changed marker, profile selection and page refresh.
 #include "engine/MainFrameEngine.h"
 
+#include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 
+#include <algorithm>
+
 namespace vantor {
+
+namespace {
+
+// A changed byte that holds what the mouse is known to hold: writing it would change nothing.
+bool HoldsMouseValue(const ImageCell& cell)
+{
+    return cell.dirty && cell.loaded && (cell.value & 0xFF) == cell.mouse;
+}
+
+} // namespace
 
 bool CMainFrameEngine::AnyDirty() const
 {
@@ -24,6 +37,7 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
     }
     if (StoreOpenEditor() != 1)
         return;
+    TidyUnchangedCells();
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
     else if (closeAfter)
@@ -91,6 +105,8 @@ bool CMainFrameEngine::OnCancel()
         }
         return true;
     }
+    // The question follows what a save would write now, whatever the marker last showed.
+    RecomputeEditChanged();
     if (!editChanged && !OpenEditorUnstored())
         return true;
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
@@ -99,20 +115,87 @@ bool CMainFrameEngine::OnCancel()
 
 void CMainFrameEngine::SetEditChanged(bool changed)
 {
+    if (!changed) {
+        ShowEditChanged(false);
+        return;
+    }
+    RecomputeEditChanged();
+    view->EditStored();
+}
+
+void CMainFrameEngine::ShowEditChanged(bool changed)
+{
     view->EnableControl(CtlOk, true);
     view->EnableControl(CtlCancel, true);
     view->EnableControl(CtlApply, changed);
-    if (changed)
-        view->ShowChangedMarker(true);
+    // During a job the picture shows the job's progress.
+    if (changed || !jobRunning)
+        view->ShowChangedMarker(changed);
     editChanged = changed ? 1 : 0;
 }
 
 void CMainFrameEngine::RecomputeEditChanged()
 {
-    bool changed = false;
-    for (int a = 0; a < editImage.imageSize && a < kImageCells && !changed; ++a)
-        changed = editImage.cells[static_cast<size_t>(a)].dirty != 0;
-    SetEditChanged(changed);
+    const std::vector<int> addresses = SaveAddresses();
+    // A restart is owed exactly when the save changes the report-rate byte.
+    if (editImage.Family() != kFamilyKX63 && !jobRunning && !restarting)
+        restartPending = std::binary_search(addresses.begin(), addresses.end(), int(ReportRate))
+                             ? 1
+                             : 0;
+    ShowEditChanged(!addresses.empty());
+}
+
+const CIcKX41Vx& CMainFrameEngine::SaveImage()
+{
+    saveImage.cells = editImage.cells;
+    saveImage.modelCode = editImage.modelCode;
+    saveImage.imageSize = editImage.imageSize;
+    const int family = editImage.Family();
+    const int p = transfer.currentProfile;
+    const int k = transfer.selectedMacro - 2;
+    const int s = transfer.selectedScript;
+    if (editMode == 1 && strings.MacroUnstored(p, k)) {
+        if (const CLVCmdList* list = strings.MacroList(p, k))
+            StoreString(saveImage, MacroSlot(family, p, k), *list);
+    } else if (editMode == 2 && strings.ScriptUnstored(s)) {
+        if (const CLVCmdList* list = strings.ScriptList(s))
+            StoreString(saveImage, ScriptSlot(family, s), *list);
+    }
+    for (ImageCell& cell : saveImage.cells)
+        if (HoldsMouseValue(cell))
+            cell.dirty = 0;
+    return saveImage;
+}
+
+std::vector<int> CMainFrameEngine::SaveAddresses()
+{
+    const CIcKX41Vx& image = SaveImage();
+    std::vector<int> addresses;
+    for (int a = 0; a < image.imageSize && a < kImageCells; ++a)
+        if (image.cells[static_cast<size_t>(a)].dirty)
+            addresses.push_back(a);
+    return addresses;
+}
+
+std::vector<std::u16string> CMainFrameEngine::SaveSummaryLines()
+{
+    const CIcKX41Vx& image = SaveImage();
+    return SaveSummary(image, layoutIndex, sensorType);
+}
+
+bool CMainFrameEngine::RateWillChange()
+{
+    if (editImage.Family() == kFamilyKX63)
+        return false;
+    const std::vector<int> addresses = SaveAddresses();
+    return std::binary_search(addresses.begin(), addresses.end(), int(ReportRate));
+}
+
+void CMainFrameEngine::TidyUnchangedCells()
+{
+    for (ImageCell& cell : editImage.cells)
+        if (HoldsMouseValue(cell))
+            cell.dirty = 0;
 }
 
 void CMainFrameEngine::OnTransferButton(int control)

@@ -114,6 +114,9 @@ public:
         (void)succeeded;
         (void)report;
     }
+    // An edit stored a value and the changed state was shown again: the window takes the step for
+    // undo at once.
+    virtual void EditStored() {}
     // A close was asked for during a write job: the window says it closes when the job ends.
     virtual void ShowClosePending() {}
     // A job ended, after its own end actions.

@@ -149,9 +149,24 @@ public:
     bool OpenEditorUnstored() const;
     // The editors' back button: the open list is stored, then the assignment page returns.
     void LeaveEditor();
+    // Edits call it after they stored a value; what is shown is what a save would write (an edit
+    // may have put back the mouse's own byte). False clears the state outright.
     void SetEditChanged(bool changed);
+    // The changed marker, Apply and the owed restart from what the next save writes.
     void RecomputeEditChanged();
     bool AnyDirty() const;
+    // The edit image as the next save leaves the mouse: the open editor's rows stored as the save
+    // will store them, and a changed byte that holds the mouse's own value no longer changed.
+    const CIcKX41Vx& SaveImage();
+    // The addresses the next save writes, in ascending order.
+    std::vector<int> SaveAddresses();
+    // What the next save writes, in the summary's words.
+    std::vector<std::u16string> SaveSummaryLines();
+    // The report-rate byte is among what the next save writes: the save ends with a restart.
+    bool RateWillChange();
+    // Changed bytes that hold what the mouse holds are no longer changed, so that a save writes
+    // exactly the addresses the summary names.
+    void TidyUnchangedCells();
     // The six transfer buttons 1733..1738, dispatched by the edit mode.
     void OnTransferButton(int control);
 
@@ -169,6 +184,8 @@ public:
     CHidClient table;
     CIcKX41Vx editImage;
     CIcKX41Vx transferImage;
+    // Scratch copy of the edit image for SaveImage; never talks to the mouse.
+    CIcKX41Vx saveImage;
     TransferState transfer;
     // The 18 macro and 8 script lists of the editors, bound to the edit image.
     CStringPages strings;
@@ -244,6 +261,7 @@ private:
     void FailMemoryJob();
     void ReloadEditImage();
     void ShowText(const QString& text);
+    void ShowEditChanged(bool changed);
 
     CPauser* pauser;
     CFrameView* view;
