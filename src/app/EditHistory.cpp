@@ -2,7 +2,9 @@
 
 #include "engine/MainFrameEngine.h"
 #include "engine/SaveSummary.h"
+#include "macropages/KeyInput.h"
 #include "model/AddressMap.h"
+#include "pages/KeyEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -123,6 +125,13 @@ bool IsRedo(const QKeyEvent& key)
            combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
 }
 
+// The key-capture fields, the recording surface and the one-key field store the key pressed,
+// whatever it is.
+bool CapturesKeys(QWidget* widget)
+{
+    return qobject_cast<CCaptureWindow*>(widget) || dynamic_cast<CUsKeyCharEdit*>(widget);
+}
+
 // Whether `widget` is in the main window or in a dialog the window opened.
 bool Within(QWidget* widget, QWidget* window)
 {
@@ -223,9 +232,10 @@ bool CEditHistory::eventFilter(QObject* watched, QEvent* event)
         typingField = nullptr;
         return false;
     }
-    // The undo keys belong to the window; an edit dialog keeps its own for its fields.
+    // The undo keys belong to the window; an edit dialog keeps its own for its fields, and a
+    // field that captures keys takes every key, these too.
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (widget->window() == window && !(recording && recording()) &&
+    if (widget->window() == window && !(recording && recording()) && !CapturesKeys(widget) &&
         (IsUndo(*key) || IsRedo(*key))) {
         if (IsUndo(*key))
             Undo();

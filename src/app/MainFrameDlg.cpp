@@ -489,6 +489,13 @@ QString CMainFrameDlg::SaveSummaryText()
     return lines.join(QLatin1Char('\n'));
 }
 
+bool CMainFrameDlg::ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
+                                     bool unsavedEdits)
+{
+    return ShowBox(RestoreQuestion(places, changes, unsavedEdits), kMessageCaption,
+                   BoxIcon::Question, BoxButtons::OkCancel, true, true) == kBoxOk;
+}
+
 void CMainFrameDlg::EditStored()
 {
     if (history)

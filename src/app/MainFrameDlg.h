@@ -95,6 +95,8 @@ public:
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
     void EditStored() override;
+    bool ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
+                          bool unsavedEdits) override;
 
     // What the next save writes, in words: on the panel (a click on the changed marker) and as
     // Apply's tool tip.
