@@ -361,11 +361,13 @@ void CMainFrameDlg::SetJobControls(bool enable)
     // What was edited before a job starts is a step of its own, whatever started the job.
     if (!enable && history)
         history->Record();
-    // Apply, undo and redo do nothing during a job, and look it.
-    applyButton->setEnabled(!enable ? false : engine.editChanged != 0);
-    if (enable)
+    // Apply, undo and redo do nothing during a job, and look it; after it the marker and Apply
+    // show what a save would write again.
+    if (enable) {
+        engine.RecomputeEditChanged();
         UpdateUndoButtons();
-    else {
+    } else {
+        applyButton->setEnabled(false);
         undoButton->setEnabled(false);
         redoButton->setEnabled(false);
     }
