@@ -139,6 +139,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     if (kind == JobKind::SaveMacro || kind == JobKind::SaveScript)
         RecomputeEditChanged();
+    // A save of the edit image writes what the summary names, and no byte the mouse holds already.
+    if (job.write && !job.transfer)
+        TidyUnchangedCells();
     transfer.listCount = 0;
     if (BuildPhase1(kind) != 1 || (transfer.listCount == 0 && kind != JobKind::SaveAll)) {
         transfer.listCount = 0;
@@ -512,6 +515,8 @@ void CMainFrameEngine::PostLoadRefresh()
     }
     // The page is built again from the new image, its rows and their controls included.
     view->ShowMainPage(0, true);
+    // A byte the load itself corrected (the KX52 setting byte) is a change to save.
+    RecomputeEditChanged();
 }
 
 void CMainFrameEngine::AfterSaveAll()

@@ -255,6 +255,9 @@ void CMainFrameEngine::SetEditMode(int mode)
     editMode = mode;
     view->ShowProfilePage(transfer.currentProfile, true);
     view->UpdateLibraryView();
+    // Opening an editor may have normalised a header byte; leaving it stored its rows.
+    if (connected == 1)
+        RecomputeEditChanged();
 }
 
 void CMainFrameEngine::RefreshPages()
@@ -277,6 +280,8 @@ void CMainFrameEngine::RefreshPages()
         strings.ForgetScripts();
     }
     view->RefreshPages();
+    // The open editor now holds what the image holds: its rows are no longer owed.
+    RecomputeEditChanged();
 }
 
 } // namespace vantor
