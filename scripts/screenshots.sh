@@ -47,4 +47,5 @@ shot script 0603 script
 shot macro-loops 0603 macro-loops
 shot script-long 0603 script-long
 shot summary 0603 summary
+shot summary-editor 0603 summary-editor
 shot verify 0603 verify

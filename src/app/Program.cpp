@@ -118,7 +118,7 @@ void EditForScene(CMainFrameDlg& window, bool rate)
 
 // Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
 // "macro-loops", "script", "script-long", "sensitivity", "nomouse", "restart", "summary" (what
-// the next save writes), "verify" (a mouse that drops two written bytes, and the notice that
+// the next save writes; "summary-editor" with rows of the open editor), "verify" (a mouse that drops two written bytes, and the notice that
 // says so).
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
                         CSimulatedHidBus* bus)
@@ -190,6 +190,19 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                             FillSceneList(window, scene);
                         save();
                     });
+                    return;
+                }
+                if (scene == QLatin1String("summary-editor")) {
+                    // Button-4's macro open with a row moved, not yet stored: the summary
+                    // counts the editor's rows as the save will store them.
+                    window.buttonPages->OnEdit(3);
+                    if (CStringPage* page = window.stringEditors->Page(1);
+                        page && page->CurrentList() && page->CurrentList()->RowCount() > 2) {
+                        page->CurrentList()->SelectRow(2);
+                        page->OnMoveUp();
+                    }
+                    window.ShowSaveSummary();
+                    QTimer::singleShot(200, &window, save);
                     return;
                 }
                 if (scene == QLatin1String("summary")) {
@@ -268,7 +281,7 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     parser.addOption(
         {QStringLiteral("scene"),
          QStringLiteral("Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
-                        "restart, macro, macro-loops, script, script-long, summary, verify."),
+                        "restart, macro, macro-loops, script, script-long, summary, summary-editor, verify."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),
