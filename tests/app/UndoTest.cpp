@@ -137,14 +137,6 @@ protected:
         QTest::mouseClick(MacroPage().clear, Qt::LeftButton);
         ASSERT_TRUE(MacroPage().EditingEnabled());
     }
-    void Tap(QWidget* target, Qt::Key key, int xkbCode)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, static_cast<quint32>(xkbCode), 0, 0);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, static_cast<quint32>(xkbCode), 0,
-                          0);
-        QApplication::sendEvent(target, &release);
-    }
     // A take of A and B on the recording surface.
     void RecordTake()
     {

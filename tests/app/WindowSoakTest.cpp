@@ -74,14 +74,6 @@ protected:
         return Engine().editMode == 0 ? nullptr : window->stringEditors->Page(Engine().editMode);
     }
     void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-    void Tap(QWidget* target, Qt::Key key, int xkb)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, static_cast<quint32>(xkb), 0, 0);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, static_cast<quint32>(xkb), 0,
-                          0);
-        QApplication::sendEvent(target, &release);
-    }
     const LayoutDescriptor& CurrentLayout() { return *Layout(Engine().layoutIndex); }
     std::vector<int> PresentButtons()
     {
@@ -450,6 +442,13 @@ struct SoakMouse
     uint16_t product;
 };
 
+void PrintTo(const SoakMouse& m, std::ostream* os)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%04X", m.model, m.product);
+    *os << text;
+}
+
 class WindowSoakModels : public WindowSoak, public ::testing::WithParamInterface<SoakMouse>
 {
 };
@@ -537,9 +536,9 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         Check();
         ASSERT_FALSE(HasFatalFailure());
     }
-    std::printf("window soak, model %04x: %d actions, %d checks, %d saves, %lld bytes written, "
+    std::printf("window soak, model %04x product %04x: %d actions, %d checks, %d saves, %lld bytes written, "
                 "%lld bytes checked, %d reopened\n",
-                GetParam().model, count, figures.checks, figures.saves, figures.bytesWritten, figures.bytesChecked,
+                GetParam().model, GetParam().product, count, figures.checks, figures.saves, figures.bytesWritten, figures.bytesChecked,
                 figures.reopened);
     for (const auto& [name, n] : figures.actions)
         std::printf("  %s: %d\n", name.c_str(), n);

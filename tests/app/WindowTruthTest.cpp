@@ -50,17 +50,6 @@ public:
     CStringPage& MacroPage() { return *window->stringEditors->macroPage; }
     void Undo() { QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier); }
     void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-    void Key(QWidget* target, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
-             int xkbCode)
-    {
-        QKeyEvent event(type, key, modifiers, static_cast<quint32>(xkbCode), 0, 0);
-        QApplication::sendEvent(target, &event);
-    }
-    void Tap(QWidget* target, Qt::Key key, int xkbCode)
-    {
-        Key(target, QEvent::KeyPress, key, Qt::NoModifier, xkbCode);
-        Key(target, QEvent::KeyRelease, key, Qt::NoModifier, xkbCode);
-    }
     // Button-4's own macro open in the editor, as the mouse holds it.
     void OpenMacro()
     {
@@ -482,6 +471,22 @@ TEST_F(WindowTruth, TheControlsShowTheStateTheyAreIn)
     EXPECT_TRUE(window->Control(CtlApply)->isEnabled());
     EXPECT_TRUE(MarkerShown());
     (void)path;
+}
+
+// The KX52 setting byte the first load corrects is a change to save from the start, named in
+// words.
+TEST_F(WindowTruth, AByteTheFirstLoadCorrectsShowsAsAChange)
+{
+    Plug(0x0703);
+    Start();
+    ASSERT_EQ(Engine().connected, 1);
+    ASSERT_TRUE(Dirty(KX52SettingByte));
+    EXPECT_EQ(Engine().editChanged, 1);
+    EXPECT_TRUE(window->Control(CtlApply)->isEnabled());
+    EXPECT_TRUE(MarkerShown());
+    EXPECT_TRUE(window->SaveSummaryText().startsWith(
+        QStringLiteral("Mouse settings \u00B7 setting byte: 0x43 -> 0x61")))
+        << window->SaveSummaryText().toStdString();
 }
 
 } // namespace

@@ -212,8 +212,8 @@ TEST(SaveSummary, OldSideIsTheMouseEvenAfterSeveralEdits)
     EXPECT_TRUE(SaveSummary(image, 0, 0).empty());
 }
 
-// The words of the summary: an erased slot reads as empty, a list says how its rows changed, and
-// a change whose words read alike names its bytes.
+// The words of the summary: an erased slot or button reads as empty, a list says how its rows
+// changed, and a change whose words read alike names its bytes.
 TEST(SaveSummary, WordsSayWhatChanged)
 {
     struct WordsCase
@@ -261,6 +261,11 @@ TEST(SaveSummary, WordsSayWhatChanged)
          {{4653, 65}},
          {u"Sensitivity \u00B7 DPI level 1: 100 -> 100 (0x40 -> 0x41)"}},
         {"ValueSetBack", 0x0603, {{2, 128}}, {{2, 1}, {2, 128}}, {}},
+        {"ErasedButton",
+         0x0603,
+         {{FunctionCodeAddress(kKX41, 1, 3), 0xFF}},
+         {{FunctionCodeAddress(kKX41, 1, 3), 1}, {FunctionParamAddress(kKX41, 1, 3, 0), 2}},
+         {u"Profile 1 \u00B7 Button-4: empty -> R-Button"}},
     };
     for (const WordsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,23 +282,6 @@ TEST(SaveSummary, WordsSayWhatChanged)
             image.SetCell(address, value);
         EXPECT_EQ(SaveSummary(image, c.model == 0x0703 ? 1 : 0, 0), c.lines);
     }
-}
-
-// An erased button reads as empty on the mouse's side, not as a code.
-TEST(SaveSummary, AnErasedButtonIsEmpty)
-{
-    CRecordingPauser pauser;
-    CSimulatedHidBus bus{&pauser};
-    CIcKX41Vx image{bus, pauser};
-    ASSERT_EQ(image.SetModel(0x0603), 1);
-    for (int address = 0; address < image.imageSize; ++address)
-        image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
-    const int code = FunctionCodeAddress(kKX41, 1, 3);
-    image.cells[static_cast<size_t>(code)] = ImageCell{1, 0, 0xFF, 0xFF};
-    image.SetCell(code, 1);
-    image.SetCell(FunctionParamAddress(kKX41, 1, 3, 0), 2);
-    EXPECT_EQ(SaveSummary(image, 0, 0),
-              std::vector<std::u16string>{u"Profile 1 \u00B7 Button-4: empty -> R-Button"});
 }
 
 TEST(SaveSummary, PlacesNameEachGroupOnce)
