@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QFile>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -263,23 +264,58 @@ protected:
         if (window->sidePanel->Offered(p))
             Click(window->sidePanel->profileButtons[static_cast<size_t>(p - 1)]);
     }
+    // Saves to the library and loads from it: the current profile, or the open macro.
     void Library()
     {
-        if (Engine().currentPage != 0 || Engine().editMode != 0)
+        if (Engine().currentPage != 0 || Engine().editMode == 2)
             return;
+        const bool macro = Engine().editMode == 1;
+        const QString name = macro ? QStringLiteral("soak.mcr") : QStringLiteral("soak.pof");
         window->libraryView->onDialogOpened = [](CLibraryDialog& dialog) { dialog.accept(); };
-        window->libraryView->pickSaveFile = [](const SaveFileRequest& request) {
-            return request.folder + "/soak.pof";
+        window->libraryView->pickSaveFile = [name](const SaveFileRequest& request) {
+            return request.folder + "/" + name;
         };
-        if (Chance(50) || !QFile::exists(Engine().folders.profileLibPath + "/soak.pof")) {
+        if (Chance(50) || !SelectLibraryFile()) {
+            detail = "save to the library";
             Click(window->Control(1736));
             return;
         }
+        detail = "load from the library";
+        Click(window->Control(1735));
+    }
+    // Selects the soak's own library file of the edit mode; false when there is none yet.
+    bool SelectLibraryFile()
+    {
+        if (Engine().editMode == 1) {
+            QListWidget* list = window->sidePanel->macroFiles;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().contains(QStringLiteral("soak"))) {
+                    list->setCurrentRow(i);
+                    return true;
+                }
+            return false;
+        }
         QTreeWidgetItem* item = window->libraryView->ProfileItem(kFavoriteClass, "soak");
         if (!item)
-            return;
+            return false;
         window->sidePanel->tree->setCurrentItem(item);
-        Click(window->Control(1735));
+        return true;
+    }
+    // Downloads into the library through the transfer image. (Uploads join the soak once the
+    // edit image learns what an upload wrote to the mouse; until then the next save mixes the
+    // file with the user's edits.)
+    void Download()
+    {
+        if (Engine().currentPage != 0 || Engine().editMode == 2)
+            return;
+        const QString name =
+            Engine().editMode == 1 ? QStringLiteral("soak.mcr") : QStringLiteral("soak.pof");
+        window->libraryView->onDialogOpened = [](CLibraryDialog& dialog) { dialog.accept(); };
+        window->libraryView->pickSaveFile = [name](const SaveFileRequest& request) {
+            return request.folder + "/" + name;
+        };
+        detail = "download";
+        Click(window->Control(1737));
     }
     void Transfer()
     {
@@ -476,6 +512,7 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         {"page/profile", 8, [this] { SwitchPageOrProfile(); }},
         {"library", 3, [this] { Library(); }},
         {"transfer", 3, [this] { Transfer(); }},
+        {"download", 2, [this] { Download(); }},
         {"backup/restore", 2, [this] { BackupOrRestore(); }},
         {"ok/apply/cancel", 8, [this] { OkApplyCancel(); }},
         {"unplug/replug", 1, [this] { UnplugAndReplug(); }},
