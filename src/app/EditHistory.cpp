@@ -61,10 +61,21 @@ void MergeSteps(EditStep& step, const EditStep& later)
     for (const ListChange& change : later.lists) {
         auto it = std::find_if(step.lists.begin(), step.lists.end(),
                                [&](const ListChange& l) { return l.list == change.list; });
-        if (it != step.lists.end())
+        if (it == step.lists.end()) {
+            step.lists.push_back(change);
+            continue;
+        }
+        it->after = change.after;
+        it->parsedAfter = change.parsedAfter;
+        it->ownedAfter = change.ownedAfter;
+    }
+    for (const MarkChange& change : later.marks) {
+        auto it = std::find_if(step.marks.begin(), step.marks.end(),
+                               [&](const MarkChange& m) { return m.list == change.list; });
+        if (it != step.marks.end())
             it->after = change.after;
         else
-            step.lists.push_back(change);
+            step.marks.push_back(change);
     }
     step.changedAfter = later.changedAfter;
 }

@@ -15,6 +15,7 @@
 #include "pages/ButtonPages.h"
 #include "pages/Pictures.h"
 #include "pages/SensitivityPage.h"
+#include "platform/FileWriter.h"
 #include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cstdio>
 #include <iterator>
 #include <memory>
 
@@ -307,9 +309,14 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     }
     CLoggingHidBackend backend(*device);
 
+    // A state that could not be written is told once on standard error, the old file kept.
     auto keepState = [bus, stateFile] {
-        if (bus && !stateFile.isEmpty())
-            bus->SaveState(stateFile.toStdU16String());
+        FileWriteFailure failure;
+        if (bus && !stateFile.isEmpty() &&
+            bus->SaveState(stateFile.toStdU16String(), &failure) != 1)
+            std::fprintf(stderr, "vantor: %s\n",
+                         qUtf8Printable(WriteFailureLine(
+                             stateFile, QStringLiteral("simulate state"), failure.reason)));
     };
     std::unique_ptr<CSimulatorPanel> panel;
     const QString screenshot = parser.value(QStringLiteral("screenshot"));

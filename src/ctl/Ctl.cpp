@@ -12,6 +12,7 @@
 #include "model/AddressMap.h"
 #include "model/SensorTable.h"
 #include "model/ValueRules.h"
+#include "platform/FileWriter.h"
 #include "platform/HidapiBackend.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -700,8 +701,14 @@ int RunVantorCtl(const QStringList& arguments)
     CCtl ctl(options, *backend, bus, vendorId);
     const int status = ctl.Run();
     // As the window does at its end: the simulated mice's state is kept whatever happened.
-    if (bus && !options.stateFile.isEmpty())
-        bus->SaveState(options.stateFile.toStdU16String());
+    FileWriteFailure failure;
+    if (bus && !options.stateFile.isEmpty() &&
+        bus->SaveState(options.stateFile.toStdU16String(), &failure) != 1) {
+        Print(stderr, QStringLiteral("vantorctl: ") +
+                          WriteFailureLine(options.stateFile, QStringLiteral("simulate state"),
+                                           failure.reason));
+        return status == kCtlOk ? kCtlFailed : status;
+    }
     return status;
 }
 

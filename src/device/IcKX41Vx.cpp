@@ -133,6 +133,8 @@ int CIcKX41Vx::ReadByte(int address, int& value)
                 pauser->Pause(kPacingPauseMs);
             if (fetched == 1 && report[1] == low && report[3] == high) {
                 value = report[2];
+                if (mouseBytes)
+                    mouseBytes->MouseByte(address, value);
                 return 1;
             }
         }
@@ -151,8 +153,11 @@ int CIcKX41Vx::WriteByte(int address, int value)
         report[3] = static_cast<uint8_t>(value & 0xFF);
         report[4] = static_cast<uint8_t>((address >> 8) & 0xFF);
         result = SendReport();
-        if (result == 1)
+        if (result == 1) {
+            if (mouseBytes)
+                mouseBytes->MouseByte(address, value & 0xFF);
             return 1;
+        }
         pauser->Pause(kFailedReportPauseMs);
     }
     return result;
@@ -204,6 +209,21 @@ int CIcKX41Vx::OpenAndIdentify(std::u16string_view path)
     if (!info)
         return 0;
     return ReadByteVerified(kSignatureAddress2, value) == 1 && value == info->signature2 ? 1 : 0;
+}
+
+int CIcKX41Vx::KnowMouseByte(int address, int value)
+{
+    ImageCell* cell = Cell(address);
+    if (!cell)
+        return 0;
+    const int before = cell->value;
+    cell->mouse = static_cast<uint8_t>(value & 0xFF);
+    cell->loaded = 1;
+    if (!cell->dirty)
+        cell->value = cell->mouse;
+    else if ((cell->value & 0xFF) == cell->mouse)
+        cell->dirty = 0;
+    return cell->value != before ? 1 : 0;
 }
 
 int CIcKX41Vx::ReadCell(int address)

@@ -34,6 +34,15 @@ inline constexpr int kFailedReportPauseMs = 120;
 inline constexpr int kPacingPauseMs = 20;
 inline constexpr int kCommandAttempts = 20;
 
+// Hears every byte a channel's exchanges find on the mouse or leave there: what the mouse holds
+// has one owner, the edit image, and the other channel to the same mouse tells it through this.
+class CMouseBytesSink
+{
+public:
+    virtual ~CMouseBytesSink() = default;
+    virtual void MouseByte(int address, int value) = 0;
+};
+
 // The channel to one mouse (6-byte feature reports, one open and close per exchange) and the
 // image of its configuration memory.
 class CIcKX41Vx
@@ -67,6 +76,11 @@ public:
     // Writes the cell's value to the mouse; on success the cell is loaded and no longer dirty.
     int WriteCell(int address);
 
+    // The mouse holds `value` at `address` (learnt by another channel): the cell knows it. A cell
+    // without the user's change shows the mouse's byte; a changed cell keeps the user's byte and
+    // stays changed while the mouse holds another. 1 when the cell's value changed.
+    int KnowMouseByte(int address, int value);
+
     // The family of the model code (its high byte).
     int Family() const { return FamilyOf(modelCode); }
     // The cell at `address`, or nullptr outside the 8192 cells.
@@ -82,6 +96,8 @@ public:
     int modelCode = kDefaultModelCode;
     int imageSize = kDefaultImageSize;
     uint8_t pacing = 1;
+    // Told of every byte this channel reads or writes; nullptr for none.
+    CMouseBytesSink* mouseBytes = nullptr;
 
 private:
     int Exchange(bool send);

@@ -16,25 +16,34 @@ bool SameCell(const ImageCell& a, const ImageCell& b)
     return a.loaded == b.loaded && a.dirty == b.dirty && a.mouse == b.mouse && a.value == b.value;
 }
 
-CLVCmdList* ListAt(CStringPages& strings, int index)
+uint8_t& MarkAt(TransferState& transfer, int index)
 {
     if (index < kMacroLists)
-        return strings.MacroList(index / kMacroSlots + 1, index % kMacroSlots);
-    return strings.ScriptList(index - kMacroLists);
+        return transfer.macroLoaded[static_cast<size_t>(index / kMacroSlots)]
+                                   [static_cast<size_t>(index % kMacroSlots)];
+    return transfer.scriptLoaded[static_cast<size_t>(index - kMacroLists)];
 }
 
-bool ParsedAt(const CStringPages& strings, int index)
+// The step changed a byte of the string of editor list `index`.
+bool TouchesString(const EditStep& step, const StringSlot& slot, int capacity)
 {
-    if (index < kMacroLists)
-        return strings.MacroParsed(index / kMacroSlots + 1, index % kMacroSlots) != 0;
-    return strings.ScriptParsed(index - kMacroLists) != 0;
+    if (!slot.valid)
+        return false;
+    for (const CellChange& change : step.cells) {
+        const int a = change.address;
+        if (a == slot.lengthAddress || a == slot.lengthHighAddress ||
+            (a >= slot.dataAddress && a < slot.dataAddress + capacity))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool EditStep::SameCells(const EditStep& other) const
 {
-    if (!lists.empty() || !other.lists.empty() || cells.size() != other.cells.size())
+    if (!lists.empty() || !other.lists.empty() || !marks.empty() || !other.marks.empty() ||
+        cells.size() != other.cells.size())
         return false;
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].address != other.cells[i].address)
@@ -58,11 +67,14 @@ void CEditRecorder::Capture(EditState& state) const
 {
     state.cells = engine->editImage.cells;
     state.changed = engine->editChanged;
+    CStringPages& strings = engine->strings;
     for (int i = 0; i < kEditorLists; ++i) {
         const size_t index = static_cast<size_t>(i);
-        state.parsed[index] = ParsedAt(engine->strings, i) ? 1 : 0;
+        state.parsed[index] = strings.ParsedAt(i) ? 1 : 0;
+        state.owned[index] = strings.OwnedAt(i) ? 1 : 0;
+        state.marks[index] = MarkAt(engine->transfer, i);
         state.lists[index].clear();
-        if (const CLVCmdList* list = ListAt(engine->strings, i); list && state.parsed[index])
+        if (const CLVCmdList* list = strings.ListAt(i); list && state.parsed[index])
             EncodeString(*list, state.lists[index]);
     }
 }
@@ -86,9 +98,22 @@ EditStep CEditRecorder::Take()
     }
     for (int i = 0; i < kEditorLists; ++i) {
         const size_t index = static_cast<size_t>(i);
-        if (baseline.parsed[index] && now->parsed[index] &&
-            baseline.lists[index] != now->lists[index])
-            step.lists.push_back({i, baseline.lists[index], now->lists[index]});
+        if (baseline.marks[index] != now->marks[index])
+            step.marks.push_back({i, baseline.marks[index], now->marks[index]});
+    }
+    // A list opened or forgotten while nothing else changed is no edit of its own.
+    const bool alone = step.cells.empty() && step.marks.empty();
+    for (int i = 0; i < kEditorLists; ++i) {
+        const size_t index = static_cast<size_t>(i);
+        const bool bothParsed = baseline.parsed[index] && now->parsed[index];
+        const bool changed =
+            baseline.parsed[index] != now->parsed[index] ||
+            (bothParsed && (baseline.lists[index] != now->lists[index] ||
+                            baseline.owned[index] != now->owned[index]));
+        if (!changed || (alone && !bothParsed && !now->owned[index]))
+            continue;
+        step.lists.push_back({i, baseline.lists[index], now->lists[index], baseline.parsed[index],
+                              now->parsed[index], baseline.owned[index], now->owned[index]});
     }
     baseline = *now;
     return step;
@@ -96,6 +121,14 @@ EditStep CEditRecorder::Take()
 
 int CEditRecorder::Apply(const EditStep& step, bool undo)
 {
+    CStringPages& strings = engine->strings;
+    // Lists that show their string as the image holds it follow the string the step puts back.
+    std::array<bool, kEditorLists> follow{};
+    for (int i = 0; i < kEditorLists; ++i) {
+        const CLVCmdList* list = strings.ListAt(i);
+        follow[static_cast<size_t>(i)] = list && strings.ParsedAt(i) && !strings.EditedAt(i) &&
+                                         TouchesString(step, strings.SlotAt(i), list->Capacity());
+    }
     bool exact = true;
     for (const CellChange& change : step.cells) {
         ImageCell* cell = engine->editImage.Cell(change.address);
@@ -107,16 +140,46 @@ int CEditRecorder::Apply(const EditStep& step, bool undo)
             *cell = target;
             continue;
         }
-        // The mouse received or gave this byte since: what it holds decides the changed flag.
+        // The mouse received or gave this byte since: what it holds decides the changed flag, and
+        // a side on which the PC knew nothing of the byte (never read, never changed) is the
+        // mouse's byte.
         exact = false;
-        cell->value = target.value;
-        cell->dirty = cell->loaded && (target.value & 0xFF) == cell->mouse ? 0 : 1;
+        if (!cell->loaded) {
+            cell->value = target.value;
+            cell->dirty = target.dirty;
+        } else if (!target.loaded && !target.dirty) {
+            cell->value = cell->mouse;
+            cell->dirty = 0;
+        } else {
+            cell->value = target.value;
+            cell->dirty = (target.value & 0xFF) == cell->mouse ? 0 : 1;
+        }
+    }
+    for (const MarkChange& change : step.marks) {
+        uint8_t& mark = MarkAt(engine->transfer, change.list);
+        if (mark == (undo ? change.after : change.before))
+            mark = undo ? change.before : change.after;
     }
     for (const ListChange& change : step.lists) {
-        CLVCmdList* list = ListAt(engine->strings, change.list);
-        if (list && ParsedAt(engine->strings, change.list))
-            ParseString(undo ? change.before : change.after, *list);
+        const CLVCmdList* list = strings.ListAt(change.list);
+        if (!list)
+            continue;
+        // A list a load has changed since is left as the load made it.
+        const uint8_t leftParsed = undo ? change.parsedAfter : change.parsedBefore;
+        std::vector<uint8_t> rows;
+        if (strings.ParsedAt(change.list))
+            EncodeString(*list, rows);
+        if ((strings.ParsedAt(change.list) != 0) != (leftParsed != 0) ||
+            (leftParsed && rows != (undo ? change.after : change.before)))
+            continue;
+        strings.RestoreAt(change.list, undo ? change.parsedBefore : change.parsedAfter,
+                          undo ? change.ownedBefore : change.ownedAfter,
+                          undo ? change.before : change.after);
+        follow[static_cast<size_t>(change.list)] = false;
     }
+    for (int i = 0; i < kEditorLists; ++i)
+        if (follow[static_cast<size_t>(i)] && strings.EditedAt(i))
+            strings.ReparseAt(i);
     Rebase();
     if (!exact)
         return -1;

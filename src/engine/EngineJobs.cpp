@@ -122,6 +122,8 @@ int CMainFrameEngine::StartJob(JobKind kind)
         ShowWarning(*view, MsgPleaseWait);
         return 0;
     }
+    if (job.transfer)
+        WatchMouse();
     if (PrepareUpload(kind) != 1) {
         if (kind == JobKind::UploadProfile)
             ShowError(*view, MsgLoadDefaultProfile);
@@ -350,6 +352,8 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
     }
     // A download writes its file before anything else may start.
     WriteDownloadedFile(job.kind);
+    if (job.transfer)
+        FollowMouse();
     view->SetJobControls(true);
     jobRunning = 0;
     if (job.kind == JobKind::LoadProfile || job.kind == JobKind::LoadMacro ||
@@ -373,6 +377,8 @@ void CMainFrameEngine::FinishWrite(const JobTraits& job)
     ImageOf(job).SendControl(0, 0, 0);
     if (!job.transfer)
         RecomputeEditChanged();
+    else
+        FollowMouse();
     view->JobEnded(job.kind, true);
     if (unheldAddresses.empty() && CloseIfPending())
         return;
@@ -403,6 +409,8 @@ void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
     jobRunning = 0;
     // A failed save keeps the window open with the edits it could not write.
     closePending = 0;
+    if (job.transfer)
+        FollowMouse();
     // A save that stored the open editor's rows and then failed leaves them changed.
     if (!job.transfer && connected == 1)
         RecomputeEditChanged();

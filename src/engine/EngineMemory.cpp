@@ -4,6 +4,7 @@
 
 #include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
+#include "platform/FileWriter.h"
 #include "platform/Pauser.h"
 
 #include <QDateTime>
@@ -73,6 +74,7 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
         }
     }
     memoryFile = file;
+    WatchMouse();
     // The start commands of every job; the lit indicator then stays put, as a whole-memory
     // transfer would triple its exchanges with indicator steps.
     editImage.SendControl(5, 0, 0);
@@ -97,9 +99,10 @@ void CMainFrameEngine::MemoryTick(int id)
         return;
     MemoryStage stage = memoryJob.Step();
     if (stage == MemoryStage::Planned) {
-        const bool go =
-            view->ConfirmRestoreAt(PlacesOf(transferImage, layoutIndex, memoryJob.Report().differences),
-                                   memoryJob.Changes(), editChanged != 0);
+        // Rows an editor holds and has not stored are unsaved edits too.
+        const bool go = view->ConfirmRestoreAt(
+            PlacesOf(transferImage, layoutIndex, memoryJob.Report().differences),
+            memoryJob.Changes(), editChanged != 0 || OpenEditorUnstored());
         stage = memoryJob.Confirm(go);
         // The picture goes on from where the reads left it, over the longer total.
         const int frame = progress.frame;
@@ -133,8 +136,9 @@ void CMainFrameEngine::FinishMemoryJob()
         backup.modelCode = connectedIdentity.version;
         backup.takenAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         backup.bytes = memoryJob.Bytes();
-        if (WriteBackupFile(memoryFile, backup) != 1) {
-            ShowText(memoryFile + QStringLiteral(": the backup could not be written"));
+        QString reason;
+        if (WriteBackupFile(memoryFile, backup, &reason) != 1) {
+            ShowText(WriteFailureLine(memoryFile, QStringLiteral("backup"), reason));
             ok = false;
         }
     }
@@ -152,6 +156,7 @@ void CMainFrameEngine::FinishMemoryJob()
     }
     jobRunning = 0;
     view->SetJobControls(true);
+    FollowMouse();
     if (restart) {
         restartPending = 1;
         reloadAfterRestart = loadOnConnect ? 1 : 0;
@@ -180,6 +185,7 @@ void CMainFrameEngine::FailMemoryJob()
         editImage.SendControl(6, 3, 3);
     jobRunning = 0;
     view->SetJobControls(true);
+    FollowMouse();
     if (report.written > 0 && loadOnConnect && connected == 1)
         ReloadEditImage();
     view->MemoryJobEnded(kind, false, report);
@@ -194,6 +200,9 @@ void CMainFrameEngine::ReloadEditImage()
     for (auto& profile : transfer.macroLoaded)
         profile.fill(0);
     transfer.scriptLoaded.fill(0);
+    // Every load of the image starts the editors afresh: rows parsed before it are not the
+    // mouse's any more.
+    strings.ResetStringPages();
     SetEditChanged(false);
     StartFirstLoadJob();
 }

@@ -14,6 +14,7 @@ CMainFrameEngine::CMainFrameEngine(CHidBackend& backend, CPauser& pauser_, CFram
     strings.SetupStringPages(1);
     transfer.editImage = &editImage;
     transfer.pauser = pauser;
+    transferImage.mouseBytes = &learner;
     ResetNames();
     timers->SetHandler([this](int id) { OnTimer(id); });
 }
@@ -30,6 +31,26 @@ void CMainFrameEngine::SetLibrary(QSettings* settings_, CLibraryDialogs* dialogs
     settings = settings_;
     dialogs = dialogs_;
     documentsFolder = documentsFolder_;
+}
+
+void CMainFrameEngine::WatchMouse()
+{
+    learner.changed = 0;
+    for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+        listsInSync[static_cast<size_t>(i)] = strings.ParsedAt(i) && !strings.EditedAt(i);
+}
+
+void CMainFrameEngine::FollowMouse()
+{
+    if (learner.changed == 0)
+        return;
+    learner.changed = 0;
+    for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+        if (listsInSync[static_cast<size_t>(i)] && strings.ParsedAt(i) && strings.EditedAt(i))
+            strings.ReparseAt(i);
+    listsInSync.fill(0);
+    RecomputeEditChanged();
+    view->RefreshPages();
 }
 
 void CMainFrameEngine::ResetNames()

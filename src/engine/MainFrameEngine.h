@@ -79,6 +79,22 @@ struct ProgressState
     int phase2Count = 0;
 };
 
+// Passes what the transfer image's exchanges find on the mouse, or leave there, to the edit image,
+// which owns what the PC knows the mouse holds.
+class CEditImageLearner : public CMouseBytesSink
+{
+public:
+    explicit CEditImageLearner(CIcKX41Vx& image_) : image(&image_) {}
+    void MouseByte(int address, int value) override
+    {
+        changed += image->KnowMouseByte(address, value);
+    }
+    int changed = 0; // cells whose value changed since the count was last cleared
+
+private:
+    CIcKX41Vx* image;
+};
+
 // The main window's state and behaviour without widgets: the device table, both images, the
 // connection, the timed jobs, the changed state and the close question.
 class CMainFrameEngine : public CDeviceEventSink
@@ -189,6 +205,7 @@ public:
     TransferState transfer;
     // The 18 macro and 8 script lists of the editors, bound to the edit image.
     CStringPages strings;
+    CEditImageLearner learner{editImage};
 
     int connected = 0;
     uint8_t jobRunning = 0;
@@ -262,6 +279,11 @@ private:
     void ReloadEditImage();
     void ShowText(const QString& text);
     void ShowEditChanged(bool changed);
+    // Around a job on the transfer image: the editor lists that show their string as the image
+    // holds it follow what the job found on the mouse or left there; the pages show it.
+    void WatchMouse();
+    void FollowMouse();
+    std::array<uint8_t, kMacroLists + kScriptLists> listsInSync{};
 
     CPauser* pauser;
     CFrameView* view;

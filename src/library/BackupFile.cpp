@@ -1,10 +1,10 @@
 #include "library/BackupFile.h"
 
 #include "device/ModelTable.h"
+#include "platform/FileWriter.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 #include <cctype>
 
@@ -162,17 +162,14 @@ BackupRefusal ReadBackupFile(const QString& path, BackupImage& backup)
     return ParseBackup(text, backup);
 }
 
-int WriteBackupFile(const QString& path, const BackupImage& backup)
+int WriteBackupFile(const QString& path, const BackupImage& backup, QString* reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    const QByteArray text = FormatBackup(backup);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return 0;
-    }
-    return file.commit() ? 1 : 0;
+    FileWriteFailure failure;
+    if (WriteFileWhole(path, FormatBackup(backup), &failure) == 1)
+        return 1;
+    if (reason)
+        *reason = failure.reason;
+    return 0;
 }
 
 BackupRefusal CheckBackupFits(const BackupImage& backup, uint16_t vendorId, uint16_t productId,

@@ -76,8 +76,9 @@ BackupRefusal ParseBackup(const QByteArray& text, BackupImage& backup);
 BackupRefusal ReadBackupFile(const QString& path, BackupImage& backup);
 
 // Writes the backup in one step: a new file appears whole or not at all, an existing one is
-// replaced only once the new one is complete. 1 when written.
-int WriteBackupFile(const QString& path, const BackupImage& backup);
+// replaced only once the new one is complete, and a failed write leaves it whole. 1 when
+// written; 0 with `reason` (when given) in the system's words.
+int WriteBackupFile(const QString& path, const BackupImage& backup, QString* reason = nullptr);
 
 // Whether the backup may go to the mouse of this identity and memory size: OtherModel when the
 // vendor, product or model differ, WrongSize when the sizes differ, None when it fits.

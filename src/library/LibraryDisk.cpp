@@ -1,9 +1,10 @@
 #include "library/LibraryDisk.h"
 
+#include "platform/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantor {
 
@@ -30,22 +31,15 @@ int ReadFileStart(const QString& path, uint8_t* bytes, int count)
 
 int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    FileWriteFailure failure;
+    const QByteArray data(reinterpret_cast<const char*>(bytes), length < 0 ? 0 : length);
+    if (WriteFileWhole(path, data, &failure) == 1)
+        return 1;
+    if (failure.created)
+        ShowError(boxes, MsgFailedToWrite);
+    else
         ShowError(boxes, MsgCantFindPath, true, path.toStdU16String());
-        return 0;
-    }
-    if (file.write(reinterpret_cast<const char*>(bytes), length) != length) {
-        file.cancelWriting();
-        file.commit(); // discards the temporary file; the old file stays
-        ShowError(boxes, MsgFailedToWrite);
-        return 0;
-    }
-    if (!file.commit()) {
-        ShowError(boxes, MsgFailedToWrite);
-        return 0;
-    }
-    return 1;
+    return 0;
 }
 
 } // namespace vantor

@@ -1,9 +1,15 @@
 #include "library/LibraryFolders.h"
 
+#include "platform/FileWriter.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <map>
 
 namespace vantor {
 
@@ -100,13 +106,118 @@ void FindLibraryFolders(LibraryFolders& folders, QSettings& settings, LibraryHom
         folders.macroLibPath = DefaultLibraryFolder(folders.homePath, QStringLiteral("Macros"));
 }
 
-int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringView name)
+namespace {
+
+// A key or section name as the settings' text spells it: letters, digits and "-_./" stay, every
+// other character is written as %XX or %UXXXX.
+QByteArray IniName(const QString& name)
 {
-    if (!settings.isWritable())
+    QByteArray out;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            u == '-' || u == '_' || u == '.' || u == '/')
+            out += static_cast<char>(u);
+        else if (u < 0x100)
+            out += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        else
+            out += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+    }
+    return out;
+}
+
+// A value as the settings' text spells it: in quotes, with backslashes, quotes and control
+// characters escaped, and a leading "@" doubled (the settings read "@..." as a typed value).
+QByteArray IniValue(const QString& value)
+{
+    QByteArray out = "\"";
+    if (value.startsWith(QLatin1Char('@')))
+        out += '@';
+    for (const char c : value.toUtf8()) {
+        if (c == '\\' || c == '"')
+            out += QByteArray("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16);
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
+// The text of the settings with `name` set to `value`: every key the settings hold, in its
+// section ("General" for a key without one).
+QByteArray SettingsText(const QSettings& settings, const QString& name, const QString& value)
+{
+    std::map<QString, std::map<QString, QString>> sections;
+    for (const QString& key : settings.allKeys()) {
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        const QVariant stored = settings.value(key);
+        const QString text = stored.typeId() == QMetaType::QStringList
+                                 ? stored.toStringList().join(QLatin1Char(','))
+                                 : stored.toString();
+        if (slash < 0)
+            sections[QStringLiteral("General")][key] = text;
+        else
+            sections[key.left(slash)][key.mid(slash + 1)] = text;
+    }
+    sections[QStringLiteral("General")][name] = value;
+    QByteArray out;
+    for (const auto& [section, keys] : sections) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[' + IniName(section) + "]\n";
+        for (const auto& [key, text] : keys)
+            out += IniName(key) + '=' + IniValue(text) + '\n';
+    }
+    return out;
+}
+
+// A settings file is written like every other file of the program: the new text replaces the
+// file in one step, so that a full disk or a file-size limit leaves the old settings whole. The
+// settings object then reads the new file.
+int SaveSettingsFile(QSettings& settings, const QString& name, const QString& value,
+                     QString* reason)
+{
+    const QByteArray text = SettingsText(settings, name, value);
+    const QString file = settings.fileName();
+    const QFileInfo before(file);
+    const qint64 oldSize = before.exists() ? before.size() : -1;
+    const QDateTime oldTime = before.lastModified();
+    QDir().mkpath(before.absolutePath());
+    FileWriteFailure failure;
+    if (WriteFileWhole(file, text, &failure) != 1) {
+        if (reason)
+            *reason = failure.reason;
         return 0;
-    settings.setValue(name.toString(), path);
+    }
+    // The settings object reads its file again only when its size or time changed.
+    if (oldSize == text.size() && QFileInfo(file).lastModified() == oldTime) {
+        QFile touched(file);
+        if (touched.open(QIODevice::ReadOnly))
+            touched.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
+    }
     settings.sync();
-    return settings.status() == QSettings::NoError ? 1 : 0;
+    return 1;
+}
+
+} // namespace
+
+int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringView name,
+                             QString* reason)
+{
+#ifdef Q_OS_WIN
+    if (settings.format() == QSettings::NativeFormat) {
+        // The registry: no file that a failed write could cut.
+        settings.setValue(name.toString(), path);
+        settings.sync();
+        if (settings.status() == QSettings::NoError)
+            return 1;
+        if (reason)
+            *reason = QStringLiteral("the settings cannot be written");
+        return 0;
+    }
+#endif
+    return SaveSettingsFile(settings, name.toString(), path, reason);
 }
 
 namespace {
@@ -127,7 +238,7 @@ bool SameFolder(const QString& a, const QString& b, FolderRules rules)
 }
 
 int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMode,
-                        const QString& picked, FolderRules rules)
+                        const QString& picked, FolderRules rules, QString* notStored)
 {
     QString* target = nullptr;
     QStringView valueName;
@@ -153,7 +264,11 @@ int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMo
     if (chosen.isEmpty() || SameFolder(chosen, *target, rules))
         return 0;
     *target = chosen;
-    SaveLibraryFolderSetting(settings, chosen, valueName);
+    QString reason;
+    if (!SaveLibraryFolderSetting(settings, chosen, valueName, &reason) && notStored)
+        *notStored = WriteFailureLine(settings.fileName(), QStringLiteral("library folder setting"),
+                                      reason) +
+                     QStringLiteral("; the folder is used until the program ends.");
     return 1;
 }
 

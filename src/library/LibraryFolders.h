@@ -58,8 +58,10 @@ int ReadLibrarySetting(QSettings& settings, QStringView name, QString& value);
 void FindLibraryFolders(LibraryFolders& folders, QSettings& settings, LibraryHome home,
                         int layoutIndex, const QString& documentsFolder = UserDocumentsFolder());
 
-// Stores `path` under the value `name`; 1 when the store reached the settings.
-int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringView name);
+// Stores `path` under the value `name`; 1 when the store reached the settings. A settings file is
+// replaced in one step; a failed store leaves it whole, 0 with `reason` (when given) saying why.
+int SaveLibraryFolderSetting(QSettings& settings, const QString& path, QStringView name,
+                             QString* reason = nullptr);
 
 // How the file system spells folders: Windows takes "/" and "\" alike and ignores case.
 enum class FolderRules
@@ -80,11 +82,14 @@ bool SameFolder(const QString& a, const QString& b, FolderRules rules = kHostFol
 
 // The folder picker's answer for the library the browser shows (`editMode` 0 profiles, 1 macros,
 // 2 scripts): a new folder replaces the one in use and is stored in the settings (a failed store
-// is ignored). 1 when the folder changed and the view has to be scanned again; 0 for a cancelled
-// picker (empty path), the folder already in use however it is spelled, or an unknown mode. Under
-// the Windows rules the folder is kept and stored with backslashes, as the default folders are.
+// keeps the folder for this run). 1 when the folder changed and the view has to be scanned again; 0
+// for a cancelled picker (empty path), the folder already in use however it is spelled, or an
+// unknown mode. Under the Windows rules the folder is kept and stored with backslashes, as the
+// default folders are. A store that failed leaves the settings file whole and gives the line to
+// tell in `notStored`.
 int ChangeLibraryFolder(LibraryFolders& folders, QSettings& settings, int editMode,
-                        const QString& chosen, FolderRules rules = kHostFolderRules);
+                        const QString& chosen, FolderRules rules = kHostFolderRules,
+                        QString* notStored = nullptr);
 
 // The check every scan makes before listing a library folder: 1 when `folder` can be listed,
 // otherwise message 34 with the folder appended and 0. Scans list by absolute path, so the

@@ -6,6 +6,7 @@
 #include "model/AddressMap.h"
 #include "model/ValueRules.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vantor {
@@ -29,6 +30,14 @@ int MacroIndex(int profile, int slot)
         return -1;
     return (profile - 1) * kMacroSlots + slot;
 }
+
+// Said when a string read from the mouse has more rows than its list can hold.
+constexpr std::u16string_view kMacroShortenedNotice =
+    u"This macro holds more than the list can show; only its first rows are shown. The mouse "
+    u"keeps the whole macro unless you edit it.";
+constexpr std::u16string_view kScriptShortenedNotice =
+    u"This script holds more than the list can show; only its first rows are shown. The mouse "
+    u"keeps the whole script unless you edit it.";
 
 // The erased value of a header byte.
 constexpr int kErasedByte = 0xFF;
@@ -133,9 +142,8 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
     // Never write past the string's own area into its neighbour.
     if (length > slot.capacity)
         return 0;
-    // A string the user did not change is left exactly as the mouse holds it, header included.
-    if (!StringDiffers(image, slot, list))
-        return 1;
+    // Every byte goes through SetCell: one the mouse already holds stays unchanged, one never
+    // read is sent (the length of an emptied string never read included).
     for (int i = 0; i < length; ++i)
         image.SetCell(slot.dataAddress + i, bytes[static_cast<size_t>(i)]);
     if (slot.lengthHighAddress < 0) {
@@ -144,7 +152,10 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
         image.SetCell(slot.lengthAddress, length & 0xFF);
         image.SetCell(slot.lengthHighAddress, (length >> 8) & 7);
     }
-    if (slot.isMacro)
+    // The mode bits are kept and the rest cleared; a mode byte never read stays as it is, since
+    // its mode is not known here.
+    const ImageCell* mode = image.Cell(slot.runModeAddress);
+    if (slot.isMacro && mode && (mode->loaded || mode->dirty))
         image.SetCell(slot.runModeAddress, ByteAt(image, slot.runModeAddress) & 0x70);
     return 1;
 }
@@ -161,6 +172,40 @@ int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdLi
         if (ByteAt(image, slot.dataAddress + i) != bytes[static_cast<size_t>(i)])
             return 1;
     return 0;
+}
+
+int StoreWouldChange(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list)
+{
+    if (!slot.valid)
+        return 0;
+    if (StringDiffers(image, slot, list))
+        return 1;
+    const auto unknown = [&](int address) {
+        const ImageCell* cell = image.Cell(address);
+        return address >= 0 && cell && !cell->loaded && !cell->dirty;
+    };
+    if (unknown(slot.lengthAddress) || unknown(slot.lengthHighAddress))
+        return 1;
+    for (int i = 0; i < StoredLength(image, slot); ++i)
+        if (unknown(slot.dataAddress + i))
+            return 1;
+    return 0;
+}
+
+std::vector<uint8_t> ShownBytes(const CIcKX41Vx& image, const StringSlot& slot, int capacity)
+{
+    std::vector<uint8_t> shown;
+    if (!slot.valid)
+        return shown;
+    const int length = StoredLength(image, slot);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(image, slot.dataAddress + i));
+    CLVCmdList rows;
+    rows.SetCapacity(capacity);
+    ParseString(bytes, rows);
+    EncodeString(rows, shown);
+    return shown;
 }
 
 CStringPages::CStringPages(CIcKX41Vx& target, CMessageBoxes& messageBoxes)
@@ -180,6 +225,7 @@ void CStringPages::SetupStringPages(int withIcons)
     }
     macroParsed = {};
     scriptParsed = {};
+    owned = {};
     macroToggles = {};
     scriptToggles = {};
 }
@@ -201,6 +247,7 @@ void CStringPages::ResetStringPages()
         list.Clear();
     macroParsed = {};
     scriptParsed = {};
+    owned = {};
 }
 
 CLVCmdList* CStringPages::MacroList(int profile, int slot)
@@ -229,9 +276,91 @@ int CStringPages::ScriptParsed(int script) const
     return scriptParsed[static_cast<size_t>(script)];
 }
 
-OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed, int loaded)
+StringSlot CStringPages::SlotAt(int index) const
+{
+    if (index >= 0 && index < kMacroLists)
+        return MacroSlot(image->Family(), index / kMacroSlots + 1, index % kMacroSlots);
+    return ScriptSlot(image->Family(), index - kMacroLists);
+}
+
+CLVCmdList* CStringPages::ListAt(int index)
+{
+    if (index >= 0 && index < kMacroLists)
+        return &macroLists[static_cast<size_t>(index)];
+    return ScriptList(index - kMacroLists);
+}
+
+uint8_t* CStringPages::ParsedFlag(int index)
+{
+    if (index >= 0 && index < kMacroLists)
+        return &macroParsed[static_cast<size_t>(index)];
+    if (index >= kMacroLists && index < kMacroLists + kScriptLists)
+        return &scriptParsed[static_cast<size_t>(index - kMacroLists)];
+    return nullptr;
+}
+
+int CStringPages::ParsedAt(int index) const
+{
+    if (index >= 0 && index < kMacroLists)
+        return macroParsed[static_cast<size_t>(index)];
+    if (index >= kMacroLists && index < kMacroLists + kScriptLists)
+        return scriptParsed[static_cast<size_t>(index - kMacroLists)];
+    return 0;
+}
+
+int CStringPages::OwnedAt(int index) const
+{
+    return ParsedAt(index) ? owned[static_cast<size_t>(index)] : 0;
+}
+
+int CStringPages::EditedAt(int index) const
+{
+    if (!ParsedAt(index))
+        return 0;
+    if (owned[static_cast<size_t>(index)])
+        return 1;
+    const CLVCmdList* list = const_cast<CStringPages*>(this)->ListAt(index);
+    std::vector<uint8_t> rows;
+    EncodeString(*list, rows);
+    return rows != ShownBytes(*image, SlotAt(index), list->Capacity()) ? 1 : 0;
+}
+
+void CStringPages::RestoreAt(int index, int parsed, int ownedFlag, const std::vector<uint8_t>& bytes)
+{
+    CLVCmdList* list = ListAt(index);
+    uint8_t* flag = ParsedFlag(index);
+    if (!list || !flag)
+        return;
+    *flag = parsed ? 1 : 0;
+    owned[static_cast<size_t>(index)] = parsed && ownedFlag ? 1 : 0;
+    if (parsed)
+        ParseString(bytes, *list);
+    else
+        list->Clear();
+}
+
+void CStringPages::ReparseAt(int index)
+{
+    const StringSlot slot = SlotAt(index);
+    CLVCmdList* list = ListAt(index);
+    if (!list || !ParsedAt(index) || !slot.valid)
+        return;
+    const int length = std::min(StoredLength(*image, slot), slot.capacity + 1);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(*image, slot.dataAddress + i));
+    ParseString(bytes, *list);
+    owned[static_cast<size_t>(index)] = 0;
+}
+
+OpenResult CStringPages::Open(int index, int loaded)
 {
     OpenResult result;
+    const StringSlot slot = SlotAt(index);
+    CLVCmdList& list = *ListAt(index);
+    uint8_t& parsed = *ParsedFlag(index);
+    if (!slot.valid)
+        return result;
     result.runMode = StoredRunMode(*image, slot);
     // The step is written back only for a string the editor holds: one that stays unread or
     // refused is not the user's to change.
@@ -242,6 +371,7 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
         return result;
     }
     list.Clear();
+    owned[static_cast<size_t>(index)] = 0;
     const int length = StoredLength(*image, slot);
     if (!loaded) {
         result.outcome = !slot.isMacro && length != 0 ? OpenNeedsLoad : OpenNotLoaded;
@@ -257,6 +387,15 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
     for (int i = 0; i < length; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(ByteAt(*image, slot.dataAddress + i));
     ParseString(bytes, list);
+    // Rows the list has no room for are not shown: the string cannot be shown whole.
+    std::vector<uint8_t> shown;
+    result.shortened =
+        EncodeString(list, shown) < static_cast<int>(ShownBytes(*image, slot, kImageCells).size())
+            ? 1
+            : 0;
+    if (result.shortened)
+        boxes->ShowBox(slot.isMacro ? kMacroShortenedNotice : kScriptShortenedNotice,
+                       kMessageCaption, BoxIcon::Information, BoxButtons::Ok, false, true);
     NormaliseDelayStep(*image, slot, list);
     parsed = 1;
     result.outcome = OpenParsed;
@@ -265,20 +404,17 @@ OpenResult CStringPages::Open(const StringSlot& slot, CLVCmdList& list, uint8_t&
 
 OpenResult CStringPages::OpenMacro(int profile, int slot, int macroLoaded)
 {
-    const StringSlot where = MacroSlot(image->Family(), profile, slot);
-    if (!where.valid)
+    const int index = MacroIndex(profile, slot);
+    if (index < 0 || !MacroSlot(image->Family(), profile, slot).valid)
         return {};
-    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
-    return Open(where, macroLists[index], macroParsed[index], macroLoaded);
+    return Open(index, macroLoaded);
 }
 
 OpenResult CStringPages::OpenScript(int script, int scriptLoaded)
 {
-    const StringSlot where = ScriptSlot(image->Family(), script);
-    if (!where.valid)
+    if (!ScriptSlot(image->Family(), script).valid)
         return {};
-    const size_t index = static_cast<size_t>(script);
-    return Open(where, scriptLists[index], scriptParsed[index], scriptLoaded);
+    return Open(kMacroLists + script, scriptLoaded);
 }
 
 OpenResult CStringPages::RefreshMacro(int profile, int slot)
@@ -308,86 +444,101 @@ void CStringPages::ForgetProfileMacros(int profile)
 }
 
 // A list that never held the string (it was not read, or was refused) has nothing to store: the
-// image keeps what the mouse holds. A list too long for its slot is refused either way.
-int CStringPages::StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed)
+// image keeps what the mouse holds. So has a list the user did not edit, whatever its rows
+// encode to. A list too long for its slot is refused either way.
+int CStringPages::StoreParsed(int index)
 {
-    if (parsed)
-        return StoreString(*image, slot, list);
+    const StringSlot slot = SlotAt(index);
+    const CLVCmdList& list = *ListAt(index);
+    if (ParsedAt(index) && EditedAt(index)) {
+        if (StoreString(*image, slot, list) != 1)
+            return 0;
+        // The image holds the rows now: what they are measured against from here on.
+        owned[static_cast<size_t>(index)] = 0;
+        return 1;
+    }
     std::vector<uint8_t> bytes;
     return EncodeString(list, bytes) <= slot.capacity ? 1 : 0;
 }
 
 int CStringPages::StoreMacro(int profile, int slot)
 {
-    const StringSlot where = MacroSlot(image->Family(), profile, slot);
-    if (!where.valid)
+    const int index = MacroIndex(profile, slot);
+    if (index < 0 || !MacroSlot(image->Family(), profile, slot).valid)
         return 0;
-    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
-    return StoreParsed(where, macroLists[index], macroParsed[index]);
+    return StoreParsed(index);
 }
 
 int CStringPages::StoreScript(int script)
 {
-    const StringSlot where = ScriptSlot(image->Family(), script);
-    if (!where.valid)
+    if (!ScriptSlot(image->Family(), script).valid)
         return 0;
-    const size_t index = static_cast<size_t>(script);
-    return StoreParsed(where, scriptLists[index], scriptParsed[index]);
+    return StoreParsed(kMacroLists + script);
+}
+
+int CStringPages::Unstored(int index) const
+{
+    return EditedAt(index) && StoreWouldChange(*image, SlotAt(index),
+                                               *const_cast<CStringPages*>(this)->ListAt(index));
 }
 
 int CStringPages::MacroUnstored(int profile, int slot) const
 {
-    const StringSlot where = MacroSlot(image->Family(), profile, slot);
-    if (!where.valid)
+    const int index = MacroIndex(profile, slot);
+    if (index < 0 || !MacroSlot(image->Family(), profile, slot).valid)
         return 0;
-    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
-    return macroParsed[index] && StringDiffers(*image, where, macroLists[index]);
+    return Unstored(index);
 }
 
 int CStringPages::ScriptUnstored(int script) const
 {
-    const StringSlot where = ScriptSlot(image->Family(), script);
-    if (!where.valid)
+    if (!ScriptSlot(image->Family(), script).valid)
         return 0;
-    const size_t index = static_cast<size_t>(script);
-    return scriptParsed[index] && StringDiffers(*image, where, scriptLists[index]);
+    return Unstored(kMacroLists + script);
 }
 
-int CStringPages::Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed)
+int CStringPages::Clear(int index)
 {
-    if (ByteAt(*image, slot.runModeAddress) == kErasedByte)
+    const StringSlot slot = SlotAt(index);
+    CLVCmdList& list = *ListAt(index);
+    // A header byte never read from the mouse counts as erased: the editor then shows, and the
+    // next save writes, the header it defines.
+    const auto unknown = [&](int address) {
+        const ImageCell* cell = image->Cell(address);
+        return cell && !cell->loaded && !cell->dirty;
+    };
+    if (ByteAt(*image, slot.runModeAddress) == kErasedByte || unknown(slot.runModeAddress))
         image->SetCell(slot.runModeAddress, ClearedRunModeByte(slot.family));
     const int step = ByteAt(*image, slot.delayStepAddress);
-    if (step == 0 || step == kErasedByte) {
+    if (step == 0 || step == kErasedByte || unknown(slot.delayStepAddress)) {
         image->SetCell(slot.delayStepAddress, DelayCodeAt(slot.family, 0));
         list.SetTickLength(DelayTickMs(slot.family, DelayCodeAt(slot.family, 0)));
     }
     list.Clear();
-    // The emptied list is the string now; opening it again must not bring the old one back.
-    parsed = 1;
+    // The emptied list is the string now; opening it again must not bring the old one back, and
+    // the next store empties the slot on the mouse whatever was read of it.
+    *ParsedFlag(index) = 1;
+    owned[static_cast<size_t>(index)] = 1;
     return 1;
 }
 
 int CStringPages::ClearMacro(int profile, int slot)
 {
-    const StringSlot where = MacroSlot(image->Family(), profile, slot);
-    if (!where.valid) {
+    const int index = MacroIndex(profile, slot);
+    if (index < 0 || !MacroSlot(image->Family(), profile, slot).valid) {
         ShowError(*boxes, MsgBadSelectedMacro);
         return 0;
     }
-    const size_t index = static_cast<size_t>(MacroIndex(profile, slot));
-    return Clear(where, macroLists[index], macroParsed[index]);
+    return Clear(index);
 }
 
 int CStringPages::ClearScript(int script)
 {
-    const StringSlot where = ScriptSlot(image->Family(), script);
-    if (!where.valid) {
+    if (!ScriptSlot(image->Family(), script).valid) {
         ShowError(*boxes, MsgBadSelectedScript);
         return 0;
     }
-    const size_t index = static_cast<size_t>(script);
-    return Clear(where, scriptLists[index], scriptParsed[index]);
+    return Clear(kMacroLists + script);
 }
 
 int CStringPages::ChooseDelayStep(const StringSlot& slot, CLVCmdList& list, int position)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -85,6 +86,14 @@ int StoreString(CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list
 // The list encodes to other bytes than the slot's stored length and instructions.
 int StringDiffers(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
 
+// Storing the list would change a cell of the image: a byte that differs, or one the mouse was
+// never read for.
+int StoreWouldChange(const CIcKX41Vx& image, const StringSlot& slot, const CLVCmdList& list);
+
+// The stored instructions as the list shows them, encoded again: what the rows of a list that
+// the user has not edited encode to (a foreign string may come out shorter or otherwise spelled).
+std::vector<uint8_t> ShownBytes(const CIcKX41Vx& image, const StringSlot& slot, int capacity);
+
 // What opening a macro or script found.
 enum OpenOutcome : int
 {
@@ -100,6 +109,9 @@ struct OpenResult
     int outcome = OpenInvalid;
     int runMode = 0;
     int delayPosition = 0;
+    // The string read from the mouse holds more than the list can show; it stays on the mouse
+    // as it is until the user edits the list.
+    int shortened = 0;
 };
 
 // The toggles of one page.
@@ -150,8 +162,22 @@ public:
     int MacroUnstored(int profile, int slot) const;
     int ScriptUnstored(int script) const;
 
-    // CLEAR: an erased header gets Fire and the first delay step; the list is emptied and holds
-    // the (empty) string. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";
+    // Editor lists by one index: 0..17 the macros, (profile - 1) * 6 + slot, then the scripts.
+    StringSlot SlotAt(int index) const;
+    CLVCmdList* ListAt(int index);
+    int ParsedAt(int index) const;
+    // The list holds rows the user made: it was cleared, or its rows are not those the image's
+    // string shows. An unedited list is never stored: the mouse keeps its string byte for byte.
+    int EditedAt(int index) const;
+    // CLEAR made the list the user's (it is stored even where it looks like the image).
+    int OwnedAt(int index) const;
+    // The list as one side of an undo left it: not parsed (emptied), or parsed with these rows.
+    void RestoreAt(int index, int parsed, int owned, const std::vector<uint8_t>& bytes);
+    // The list shows the image's string again (after the image changed under an unedited list).
+    void ReparseAt(int index);
+
+    // CLEAR: an erased header, or one never read from the mouse, gets Fire and the first delay
+    // step; the list is emptied and holds the (empty) string, which the next store writes. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";
     // the caller then sets its loaded flag.
     int ClearMacro(int profile, int slot);
     int ClearScript(int script);
@@ -167,9 +193,11 @@ public:
     PageToggles scriptToggles;
 
 private:
-    OpenResult Open(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed, int loaded);
-    int Clear(const StringSlot& slot, CLVCmdList& list, uint8_t& parsed);
-    int StoreParsed(const StringSlot& slot, const CLVCmdList& list, uint8_t parsed);
+    OpenResult Open(int index, int loaded);
+    int Clear(int index);
+    int StoreParsed(int index);
+    int Unstored(int index) const;
+    uint8_t* ParsedFlag(int index);
     int ChooseDelayStep(const StringSlot& slot, CLVCmdList& list, int position);
     int ChooseRunMode(const StringSlot& slot, int mode);
 
@@ -179,6 +207,7 @@ private:
     std::array<CLVCmdList, kScriptLists> scriptLists;
     std::array<uint8_t, kMacroLists> macroParsed{};
     std::array<uint8_t, kScriptLists> scriptParsed{};
+    std::array<uint8_t, kMacroLists + kScriptLists> owned{};
 };
 
 } // namespace vantor

@@ -54,7 +54,7 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
       recorder(clock ? *clock : *ownClock, view_, ProgramKeyTranslator().KeyState())
 {
     setObjectName(mode == 1 ? QStringLiteral("macroPage") : QStringLiteral("scriptPage"));
-    resize(kStringPageWithTimelineWidth, kStringPageHeight);
+    resize(kStringPageWidth, kStringPageHeight);
     dialogs = std::make_unique<CEditDialogRunner>(this);
 
     list = new CCmdListWidget(this, controls->firstList);
@@ -117,10 +117,11 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
     font.setBold(true);
     sizeLabel->setFont(font);
 
-    // The picture of the list over time, beside the controls, from the list's top to the size
-    // text's bottom.
-    timeline = new CTimelineView(this);
-    timeline->setGeometry(kTimelineX, 4, kTimelineWidth, 404);
+    // The picture of the list over time lies in the window, in the button picture's area, shown
+    // and hidden with the page.
+    timeline = new CTimelineView(parent ? parent : this);
+    timeline->setGeometry(kTimelineX, kTimelineY, kTimelineWidth, kTimelineHeight);
+    timeline->hide();
     timeline->SetListWidget(list);
     timeline->onSave = [this] { OnSaveTimeline(); };
 
@@ -141,6 +142,11 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
 
 CStringPage::~CStringPage()
 {
+    // The timeline lives in the window but draws this page's list: it goes with the page.
+    if (timeline && timeline->parent() != this) {
+        timeline->SetListWidget(nullptr);
+        delete timeline;
+    }
     list->SetList(nullptr);
 }
 
@@ -220,11 +226,14 @@ void CStringPage::ShowPage(bool show)
     if (!show) {
         StopRecording();
         hide();
+        timeline->hide();
         return;
     }
     Refresh();
     this->show();
     raise();
+    timeline->show();
+    timeline->raise();
 }
 
 void CStringPage::EnableForJob(bool enable)

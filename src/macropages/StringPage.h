@@ -4,6 +4,7 @@
 #include "macro/StringPages.h"
 #include "pages/ButtonPages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -52,10 +53,12 @@ inline constexpr std::array<int, 3> kRunModeButtons = {kRunFire, kRunLoop, kRunK
 // The size of the editor's page.
 inline constexpr int kStringPageWidth = 268;
 inline constexpr int kStringPageHeight = 412;
-// The timeline beside the page's controls, and the page's width with it.
-inline constexpr int kTimelineX = kStringPageWidth + 4;
-inline constexpr int kTimelineWidth = 130;
-inline constexpr int kStringPageWithTimelineWidth = kTimelineX + kTimelineWidth;
+// The timeline's place in the window: the button picture's area, which shows no button while an
+// editor is open, above the editor's title. It hides none of the page's or the frame's controls.
+inline constexpr int kTimelineX = 24;
+inline constexpr int kTimelineY = 112;
+inline constexpr int kTimelineWidth = 380;
+inline constexpr int kTimelineHeight = 153;
 
 // The macro page (edit mode 1) or the script page (edit mode 2): the visible command list with
 // its buttons, the recording surface with Start Record and Stop Record, the Timing and Insert
@@ -117,7 +120,7 @@ public:
     std::array<CBitmapButton*, 3> runModes{};
     QProgressBar* sizeBar;
     QLabel* sizeLabel;
-    CTimelineView* timeline;
+    QPointer<CTimelineView> timeline; // a child of the window, not of the page
     std::unique_ptr<CEditDialogRunner> dialogs;
 
 private:

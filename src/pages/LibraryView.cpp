@@ -427,8 +427,13 @@ void CLibraryView::OnChooseFolder()
                                         : engine->folders.scriptLibPath;
     const QString chosen =
         pickFolder(QStringLiteral("Select Libraries Source Directory..."), current);
-    if (!ChangeLibraryFolder(engine->folders, *settings, mode, chosen))
+    QString notStored;
+    if (!ChangeLibraryFolder(engine->folders, *settings, mode, chosen, kHostFolderRules,
+                             &notStored))
         return;
+    if (!notStored.isEmpty())
+        boxes->ShowBox(notStored.toStdU16String(), kMessageCaption, BoxIcon::Warning,
+                       BoxButtons::Ok, true, true);
     if (mode == 0)
         RescanProfiles();
     else if (mode == 1)

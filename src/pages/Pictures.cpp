@@ -712,7 +712,8 @@ QHash<int, Painter> MakePainters()
                                     selected != 0, true);
             };
     m[pic::ButtonPageBackground] = ButtonPageBackground;
-    m[pic::EditorBackground] = [] { return PanelPicture(410, 426, QString()); };
+    // As wide as the editor page, so that the transfer buttons beside it stay in sight.
+    m[pic::EditorBackground] = [] { return PanelPicture(272, 426, QString()); };
     for (int profile = 0; profile < 3; ++profile)
         for (int selected = 0; selected < 2; ++selected)
             m[pic::FirstProfileButton + 2 * profile + selected] = [profile, selected] {

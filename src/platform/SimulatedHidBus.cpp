@@ -1,11 +1,12 @@
 #include "platform/SimulatedHidBus.h"
 
+#include "platform/FileWriter.h"
+
 #include "platform/Pauser.h"
 #include "platform/ReportDescriptor.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cctype>
@@ -370,35 +371,45 @@ int CSimulatedHidBus::UnregisterNotify()
 
 // State file: a text header line, then per mouse one line of identity and path followed by one
 // line of hex memory.
-int CSimulatedHidBus::SaveState(const std::u16string& file) const
+QByteArray CSimulatedHidBus::FormatState() const
 {
-    QSaveFile out(QString::fromStdU16String(file));
-    if (!out.open(QIODevice::WriteOnly))
-        return 0;
-    out.write("vantor-sim-state 1\n");
+    QByteArray out;
+    out.append("vantor-sim-state 1\n");
     for (const Slot& slot : slots) {
         const SimIdentity& id = slot.mouse->Identity();
-        out.write(QStringLiteral("mouse %1 %2 %3 %4\n")
-                      .arg(id.vendorId, 4, 16, QChar('0'))
-                      .arg(id.productId, 4, 16, QChar('0'))
-                      .arg(id.version, 4, 16, QChar('0'))
-                      .arg(QString::fromStdU16String(slot.path))
-                      .toUtf8());
+        out.append(QStringLiteral("mouse %1 %2 %3 %4\n")
+                       .arg(id.vendorId, 4, 16, QChar('0'))
+                       .arg(id.productId, 4, 16, QChar('0'))
+                       .arg(id.version, 4, 16, QChar('0'))
+                       .arg(QString::fromStdU16String(slot.path))
+                       .toUtf8());
         const auto& mem = slot.mouse->Memory();
-        out.write(QByteArray(reinterpret_cast<const char*>(mem.data()),
-                             static_cast<qsizetype>(mem.size()))
-                      .toHex());
-        out.write("\n");
+        out.append(QByteArray(reinterpret_cast<const char*>(mem.data()),
+                              static_cast<qsizetype>(mem.size()))
+                       .toHex());
+        out.append("\n");
     }
-    return out.commit() ? 1 : 0;
+    return out;
+}
+
+int CSimulatedHidBus::SaveState(const std::u16string& file, FileWriteFailure* failure) const
+{
+    return WriteFileWhole(QString::fromStdU16String(file), FormatState(), failure);
 }
 
 int CSimulatedHidBus::LoadState(const std::u16string& file)
 {
     QFile in(QString::fromStdU16String(file));
-    if (!in.open(QIODevice::ReadOnly) || in.size() > 64 * 1024 * 1024)
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kStateFileMax)
         return 0;
-    const QList<QByteArray> lines = in.readAll().split('\n');
+    return ParseState(in.readAll());
+}
+
+int CSimulatedHidBus::ParseState(const QByteArray& text)
+{
+    if (text.size() > kStateFileMax)
+        return 0;
+    const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines[0].trimmed() != "vantor-sim-state 1")
         return 0;
     std::vector<std::pair<SimIdentity, std::pair<std::u16string, std::vector<uint8_t>>>> mice;

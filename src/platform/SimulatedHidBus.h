@@ -3,6 +3,8 @@
 #include "platform/HidBackend.h"
 #include "platform/SimulatedMouse.h"
 
+#include <QByteArray>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 namespace vantor {
 
 class CPauser;
+struct FileWriteFailure;
 
 // A HID bus in the process: any number of simulated mice behind the same interface as the real
 // HID services, with arrival and removal posted like the platform's notifications.
@@ -33,9 +36,16 @@ public:
     void SetAutoDeliver(bool on) { autoDeliver = on; }
     int PendingEvents() const { return static_cast<int>(pending.size()); }
 
-    // Memory of every mouse on the bus, kept between runs of the simulator.
-    int SaveState(const std::u16string& file) const;
+    // Memory of every mouse on the bus, kept between runs of the simulator: written in one step
+    // (1, or 0 with `failure` saying why, the old file left whole), read back as a whole (a file
+    // with any bad line changes nothing).
+    int SaveState(const std::u16string& file, FileWriteFailure* failure = nullptr) const;
     int LoadState(const std::u16string& file);
+    // The state file's text, and its reading from memory (what LoadState reads from the disk).
+    QByteArray FormatState() const;
+    int ParseState(const QByteArray& text);
+    // No state file comes near this; a longer one is not read.
+    static constexpr qsizetype kStateFileMax = 64 * 1024 * 1024;
 
     std::u16string nextRestartPath;  // when set, a restarted mouse comes back under this path
     bool windowsPaths = false;       // paths in the form the Windows HID stack gives them

@@ -755,6 +755,110 @@ TEST_F(WindowTest, ProfileButtonsFollowTheLayout)
     }
 }
 
+// A visible widget stacked above `w` at `point` (window coordinates): a later sibling of `w` or of
+// one of its parents. Pictures that let clicks through count too: what they cover is not seen.
+// Captions (text without a picture) are left to the test of the captions' places.
+QWidget* DrawnOver(QWidget& window, QWidget* w, QPoint point)
+{
+    for (QWidget* child = w; child && child != &window; child = child->parentWidget()) {
+        QWidget* parent = child->parentWidget();
+        const QObjectList& siblings = parent->children();
+        const QPoint at = parent->mapFrom(&window, point);
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            auto* sibling = qobject_cast<QWidget*>(siblings[i]);
+            auto* caption = qobject_cast<QLabel*>(sibling);
+            if (caption && caption->pixmap().isNull())
+                continue;
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().contains(at))
+                return sibling;
+        }
+    }
+    return nullptr;
+}
+
+// What a click at the centre of each visible control reaches: the control itself (or a part of
+// it), with no widget drawn over it. Pictures and backgrounds take no clicks and are left out.
+std::vector<std::string> CoveredControls(QWidget& window)
+{
+    std::vector<std::string> covered;
+    const auto name = [](QWidget* w) {
+        return w ? w->objectName().toStdString() + " (" + w->metaObject()->className() + ")"
+                 : std::string("nothing");
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const bool numbered = ControlNumber(w) != 0;
+        const bool title = w->objectName() == QLatin1String("editorTitle");
+        if ((!numbered && !title) || !w->isVisible() || qobject_cast<CPictureLabel*>(w))
+            continue;
+        const QPoint centre = w->mapTo(&window, w->rect().center());
+        QWidget* hit = window.childAt(centre);
+        if (hit != w && !w->isAncestorOf(hit))
+            covered.push_back(name(w) + " takes no click, " + name(hit) + " does");
+        else if (QWidget* over = DrawnOver(window, w, centre))
+            covered.push_back(name(w) + " drawn under " + name(over));
+    }
+    return covered;
+}
+
+TEST_F(WindowTest, EveryVisibleControlTakesAClickAtItsCentreInEveryPageAndMode)
+{
+    struct Case
+    {
+        const char* name;
+        int model;
+        uint16_t product;
+    };
+    for (const Case& c : {Case{"layout 0", 0x0603, 0x0066}, Case{"layout 1", 0x0703, 0x0121},
+                          Case{"layout 2", 0x0703, 0x0801}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = Plug(c.model, c.product);
+        Start();
+        ASSERT_EQ(Engine().currentPage, 0);
+        EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "the button page";
+
+        // The first buttons that can run a macro and a script on this layout.
+        int macroButton = -1;
+        int scriptButton = -1;
+        for (int b = 1; b < kButtonsPerProfile; ++b) {
+            if (macroButton < 0 && PositionOf(Family(), Engine().layoutIndex, b, kMacro) >= 0)
+                macroButton = b;
+            else if (scriptButton < 0 &&
+                     PositionOf(Family(), Engine().layoutIndex, b, kFirstScript) >= 0)
+                scriptButton = b;
+        }
+        ASSERT_GE(scriptButton, 0);
+        if (macroButton >= 0) {
+            Choose(macroButton, kMacro);
+            QTest::mouseClick(Row(macroButton).edit, Qt::LeftButton);
+            ASSERT_EQ(Engine().editMode, 1);
+            EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "the macro editor";
+            QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
+        }
+        Choose(scriptButton, kFirstScript);
+        QTest::mouseClick(Row(scriptButton).edit, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(Engine().editMode, 2);
+        EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "the script editor";
+        // The transfer buttons act on the open script: a click on them must reach them.
+        for (CHoverButton* transfer : window->sidePanel->transferButtons)
+            EXPECT_TRUE(Visible(transfer));
+
+        // The other page, reached from the editor and from the buttons.
+        window->SwitchPage(1);
+        EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "sensitivity, editor";
+        window->SwitchPage(0);
+        QTest::mouseClick(window->sidePanel->back, Qt::LeftButton);
+        ASSERT_EQ(Engine().editMode, 0);
+        EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "buttons again";
+        window->SwitchPage(1);
+        EXPECT_EQ(CoveredControls(*window), std::vector<std::string>{}) << "sensitivity";
+        window.reset();
+        bus.Unplug(path);
+        bus.DeliverPending();
+    }
+}
+
 TEST_F(WindowTest, ProfileButtonsSwitchThePage)
 {
     const auto path = Plug(0x0603);

@@ -5,6 +5,7 @@
 #include "library/BackupFile.h"
 #include "platform/SimulatedHidBus.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -64,14 +65,26 @@ protected:
 
     Ran Run(const QStringList& arguments, int timeoutMs = 60000)
     {
+        return RunProgram(QStringLiteral(VANTORCTL_PROGRAM), arguments, timeoutMs);
+    }
+
+    // A shell line in the test's folder, with the program as $VANTORCTL.
+    Ran RunShell(const QString& line)
+    {
+        return RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, 60000);
+    }
+
+    Ran RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
+    {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), Path(QStringLiteral("Documents")));
+        env.insert(QStringLiteral("VANTORCTL"), QStringLiteral(VANTORCTL_PROGRAM));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(VANTORCTL_PROGRAM), arguments);
+        process.start(program, arguments);
         Ran ran;
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();
@@ -226,6 +239,47 @@ TEST_F(CtlProgram, InfoOfTheChosenMouse)
     const Ran none = Run({QStringLiteral("--simulate=none"), QStringLiteral("info")});
     EXPECT_EQ(none.status, kCtlFailed);
     EXPECT_EQ(ErrorLines(none), QStringList{QStringLiteral("vantorctl: no supported mouse found")});
+}
+
+// A file-size limit (the signal it raises ignored, as `trap '' XFSZ` does) cuts a backup or a
+// state file short: the program fails, says why in one line, and the old file stays whole.
+TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
+{
+    struct Case
+    {
+        const char* name;
+        const char* arguments;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"backup", "--simulate backup good.vbk", "good.vbk",
+         "vantorctl: good.vbk: the backup could not be written (File too large)"},
+        {"simulate state", "--simulate --simulate-state mice.state list", "mice.state",
+         "vantorctl: mice.state: the simulate state could not be written (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QString::fromUtf8(c.file));
+        const QString state = State({0x0603}, QStringLiteral("mice.state"));
+        if (QString::fromUtf8(c.file) == QStringLiteral("good.vbk")) {
+            ASSERT_EQ(Run({QStringLiteral("--simulate"), QStringLiteral("backup"), file}).status,
+                      kCtlOk);
+        }
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray good = before.readAll();
+        ASSERT_GT(good.size(), 4096);
+        const Ran ran = RunShell(QStringLiteral("(trap '' XFSZ; ulimit -f 4; \"$VANTORCTL\" %1)")
+                                     .arg(QString::fromUtf8(c.arguments)));
+        EXPECT_EQ(ran.status, kCtlFailed);
+        EXPECT_TRUE(ErrorLines(ran).contains(QString::fromUtf8(c.line))) << ran.err.toStdString();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), good);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(c.file),
+                  QStringList{QString::fromUtf8(c.file)});
+    }
 }
 
 TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)

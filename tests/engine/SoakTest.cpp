@@ -1,5 +1,9 @@
 #include "EngineFixture.h"
 
+#include "engine/EditSteps.h"
+#include "library/BackupFile.h"
+#include "library/LibraryBrowser.h"
+
 #include "macro/Instruction.h"
 #include "macro/StringPages.h"
 #include "model/AddressMap.h"
@@ -564,6 +568,883 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
         rounds, saves, failedSaves, reconnects, swaps, editorSessions, loads, libraryLoads,
         closesDuringJobs, normalised, bytesChecked, lost, unasked);
 }
+
+} // namespace
+} // namespace vantor
+
+namespace vantor {
+namespace {
+
+// One mouse the action soak plugs in: its memory when the window and it last agreed, and the
+// addresses the user's actions may have changed since.
+struct SoakMouse
+{
+    int model = 0;
+    uint16_t product = 0;
+    std::shared_ptr<CSimulatedMouse> mouse;
+    std::u16string path;
+    std::vector<uint8_t> base;
+    std::set<int> touched;
+};
+
+// Strings a mouse may hold that the editors do not write the way they read them: a leading
+// delay, split and zero delays, a single 255-tick delay, a macro longer than its list.
+void PutForeignStrings(CSimulatedMouse& mouse, int family)
+{
+    auto& memory = mouse.Memory();
+    const auto put = [&](int block, std::vector<int> bytes) {
+        memory[static_cast<size_t>(block)] = static_cast<uint8_t>(bytes.size());
+        memory[static_cast<size_t>(block + 1)] = 0x50;
+        memory[static_cast<size_t>(block + 2)] = 1;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            memory[static_cast<size_t>(block + 3) + i] = static_cast<uint8_t>(bytes[i]);
+    };
+    put(MacroBlockAddress(family, 1, 2), {0x01, 0x05, 0x04, 0x84});
+    put(MacroBlockAddress(family, 1, 3), {0x04, 0x01, 0x05, 0x01, 0x06, 0x84});
+    put(MacroBlockAddress(family, 2, 1), {0x04, 0x01, 0x00, 0x84, 0x01, 0xFF});
+    std::vector<int> full;
+    for (int i = 0; i < 125; ++i)
+        full.push_back(0x04 + i % 20);
+    put(MacroBlockAddress(family, 3, 0), full);
+}
+
+// The user's actions at random on the mice of one model family, every model and layout of it,
+// one plugged in at a time, with faults in the exchanges. After every action: no byte of a mouse
+// changed unless a user action changed that address, and every cell the window believes the mouse
+// holds unchanged is the mouse's byte. After every save that succeeded: every byte the window
+// shows equals the mouse's, and every edit the user still holds reached the mouse.
+class CActionSoak
+{
+public:
+    CActionSoak(std::vector<std::pair<int, uint16_t>> models, unsigned seed)
+        : settings(dir.path() + "/settings.ini", QSettings::IniFormat), recorder(f.engine),
+          random(seed)
+    {
+        f.engine.SetLibrary(&settings, &dialogs, dir.path());
+        for (const auto& [model, product] : models) {
+            SoakMouse m;
+            m.model = model;
+            m.product = product;
+            m.mouse = MakeFactoryMouse(model, product);
+            m.mouse->logExchanges = false;
+            m.mouse->Seed(seed + static_cast<unsigned>(mice.size()));
+            PutForeignStrings(*m.mouse, FamilyOf(model) == kFamilyKX52 ? kKX52 : kKX41);
+            m.base = m.mouse->Memory();
+            mice.push_back(std::move(m));
+        }
+        f.engine.RegisterNotify();
+        Connect(0);
+    }
+
+    bool Chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    SoakMouse& Current() { return mice[current]; }
+    int Family() const { return f.engine.editImage.Family(); }
+    int Profile() const { return f.engine.transfer.currentProfile; }
+    bool Idle() const { return f.engine.connected == 1 && !f.engine.JobActive(); }
+
+    // The end of one user action, as the window's history sees it: what changed is one step; the
+    // user wants what the image now holds at its addresses.
+    void Record()
+    {
+        EditStep step = recorder.Take();
+        if (step.Empty())
+            return;
+        Learn(step);
+        undo.push_back(std::move(step));
+        redo.clear();
+    }
+    void Learn(const EditStep& step)
+    {
+        for (const CellChange& change : step.cells) {
+            const int a = change.address;
+            Current().touched.insert(a);
+            const ImageCell& cell = f.engine.editImage.cells[static_cast<size_t>(a)];
+            if (cell.dirty)
+                intent[a] = cell.value & 0xFF;
+            else
+                intent.erase(a);
+        }
+    }
+    void Undo(bool back)
+    {
+        std::vector<EditStep>& from = back ? undo : redo;
+        std::vector<EditStep>& to = back ? redo : undo;
+        if (from.empty())
+            return;
+        EditStep step = std::move(from.back());
+        from.pop_back();
+        const int changed = recorder.Apply(step, back);
+        if (changed < 0)
+            f.engine.RecomputeEditChanged();
+        else
+            f.engine.SetEditChanged(changed != 0);
+        Learn(step);
+        to.push_back(std::move(step));
+    }
+
+    // Runs what is armed to its end with plug events between ticks, the restart's return
+    // included; the job's reads and writes are no step of the history.
+    void Run()
+    {
+        RunWithEvents(f);
+        recorder.Rebase();
+        if (!f.engine.connected)
+            Disconnected();
+    }
+    // The window lost the mouse: what it held unsaved is gone with the connection.
+    void Disconnected()
+    {
+        intent.clear();
+        undo.clear();
+        redo.clear();
+    }
+
+    // Mouse m alone on the bus, connected and loaded without faults; the program starts afresh.
+    void Connect(size_t m)
+    {
+        for (const auto& path : f.bus.Paths())
+            f.bus.Unplug(path);
+        f.bus.DeliverPending();
+        CheckUnasked("before a connection");
+        current = m;
+        SoakMouse& mouse = Current();
+        mouse.mouse->faults = {};
+        mouse.path = f.bus.Plug(mouse.mouse, mouse.path);
+        f.bus.DeliverPending();
+        RunWithEvents(f);
+        mouse.base = mouse.mouse->Memory();
+        mouse.touched.clear();
+        Disconnected();
+        if (f.engine.connected && Family() == kKX52)
+            Learn(KX52SettingByte);
+        recorder.Rebase();
+        ++connections;
+    }
+    void Learn(int address)
+    {
+        Current().touched.insert(address);
+        const ImageCell* cell = f.engine.editImage.Cell(address);
+        if (cell && cell->dirty)
+            intent[address] = cell->value & 0xFF;
+    }
+
+    // A save with faults in its exchanges: OK, Apply or a transfer button's save.
+    bool Save(const std::function<void()>& start, bool all)
+    {
+        SoakMouse& mouse = Current();
+        if (Chance(20))
+            mouse.mouse->faults.failRate = 0.02;
+        if (Chance(10))
+            mouse.mouse->faults.unplugAfter = Pick(1, 40);
+        const size_t messages = f.view.boxes.shown.size();
+        const int closes = f.view.closes;
+        start();
+        RunWithEvents(f);
+        mouse.mouse->faults.failRate = 0;
+        mouse.mouse->faults.unplugAfter = -1;
+        recorder.Rebase();
+        if (f.view.boxes.shown.size() > messages || !f.engine.connected) {
+            ++failedSaves;
+            if (!f.engine.connected)
+                Disconnected();
+            return false;
+        }
+        if (f.engine.restarting)
+            Restart();
+        ++saves;
+        if (all)
+            CheckSaved("after a save");
+        if (f.view.closes > closes)
+            Connect(current); // the program ended; its next start loads afresh
+        return true;
+    }
+    // The mouse is away for its restart: it comes back, or is unplugged before it does, or
+    // another mouse is plugged in meanwhile.
+    void Restart()
+    {
+        const int way = Pick(0, 3);
+        ++restarts;
+        if (way == 0) {
+            for (const auto& path : f.bus.Paths())
+                f.bus.Unplug(path);
+            RunWithEvents(f);
+            Disconnected();
+            return;
+        }
+        if (way == 1 && mice.size() > 1) {
+            Connect((current + 1) % mice.size());
+            return;
+        }
+        if (f.bus.Paths().empty())
+            f.bus.Plug(Current().mouse, Current().path);
+        RunWithEvents(f);
+        recorder.Rebase();
+    }
+
+    // What the mouse and the window agree on after a save of all changes.
+    void CheckSaved(const char* when)
+    {
+        SoakMouse& mouse = Current();
+        if (!f.engine.connected || !f.engine.unheldAddresses.empty())
+            return;
+        for (const auto& [address, value] : intent) {
+            if (mouse.mouse->ByteAt(address) != value) {
+                if (lost < 5)
+                    ADD_FAILURE() << "edit lost at " << address << " " << when;
+                ++lost;
+            }
+        }
+        // Every byte the window shows is the mouse's.
+        for (int a = 0; a < f.engine.editImage.imageSize; ++a) {
+            const ImageCell& cell = f.engine.editImage.cells[static_cast<size_t>(a)];
+            if (!cell.loaded && !cell.dirty)
+                continue;
+            ++shownChecked;
+            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) || cell.dirty) {
+                if (lost < 5)
+                    ADD_FAILURE() << "the window shows another byte than the mouse at " << a << " "
+                                  << when;
+                ++lost;
+            }
+        }
+        for (int i = 0; i < kMacroLists + kScriptLists; ++i) {
+            if (f.engine.strings.ParsedAt(i) && f.engine.strings.EditedAt(i) &&
+                StoreWouldChange(f.engine.editImage, f.engine.strings.SlotAt(i),
+                                 *f.engine.strings.ListAt(i))) {
+                if (lost < 5)
+                    ADD_FAILURE() << "editor " << i << " shows rows the mouse lacks " << when;
+                ++lost;
+            }
+        }
+        CheckUnasked(when);
+        mouse.base = mouse.mouse->Memory();
+        mouse.touched.clear();
+        intent.clear();
+    }
+    // No byte changed that the user did not change; a cell the window thinks needs no write is
+    // the mouse's byte.
+    void CheckUnasked(const char* when)
+    {
+        for (SoakMouse& mouse : mice) {
+            const auto& memory = mouse.mouse->Memory();
+            for (size_t a = 0; a < memory.size(); ++a) {
+                if (memory[a] != mouse.base[a] && !mouse.touched.count(static_cast<int>(a))) {
+                    if (unasked < 5)
+                        ADD_FAILURE() << "unasked write at " << a << " " << when;
+                    ++unasked;
+                    mouse.base[a] = memory[a];
+                }
+            }
+            bytesChecked += static_cast<long long>(memory.size());
+        }
+        if (!Idle() || f.engine.restarting || f.bus.Paths().empty())
+            return;
+        const SoakMouse& mouse = mice[current];
+        for (int a = 0; a < f.engine.editImage.imageSize; ++a) {
+            const ImageCell& cell = f.engine.editImage.cells[static_cast<size_t>(a)];
+            if (!cell.loaded || cell.dirty)
+                continue;
+            ++ownerChecked;
+            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) || cell.mouse != (cell.value & 0xFF)) {
+                if (unasked < 5)
+                    ADD_FAILURE() << "the window thinks the mouse holds " << (cell.value & 0xFF)
+                                  << " at " << a << " but it holds "
+                                  << int(mouse.mouse->ByteAt(a)) << " " << when;
+                ++unasked;
+            }
+        }
+    }
+
+    // A file of the library for the current mode: one of a few names, so that loads find them.
+    QString FileName(int mode, int n) const
+    {
+        static const char* kExtensions[] = {"pf0", "mac", "sh"};
+        return QStringLiteral("f%1.%2").arg(n).arg(kExtensions[mode]);
+    }
+    // Selects one of the library's files of the current mode; false when there is none.
+    bool SelectFile()
+    {
+        const int mode = f.engine.editMode;
+        const int n = Pick(0, 2);
+        QString entry;
+        switch (mode) {
+        case 0:
+            if (!QFile::exists(f.engine.folders.profileLibPath + "/" + FileName(0, n)))
+                return false;
+            f.engine.profileSelection = {true, false, 0, QStringLiteral("f%1").arg(n)};
+            return true;
+        case 1:
+            if (MacroEntryCheck(f.engine.folders.macroLibPath, FileName(1, n), entry) != 1)
+                return false;
+            f.engine.macroSelection = {0, entry};
+            return true;
+        default:
+            if (ScriptEntryCheck(f.engine.folders.scriptLibPath, FileName(2, n), entry) != 1)
+                return false;
+            f.engine.scriptSelection = {0, entry};
+            return true;
+        }
+    }
+    // Addresses of the last job's list: what an upload may have written.
+    void TouchJobList()
+    {
+        for (int i = 0; i < f.engine.transfer.listCount; ++i)
+            Current().touched.insert(f.engine.transfer.transferList[static_cast<size_t>(i)]);
+    }
+    // After an upload the window shows what the mouse now holds, except where the user's change
+    // waits to be saved: that change stays the user's.
+    void AfterUpload()
+    {
+        for (int i = 0; i < f.engine.transfer.listCount; ++i) {
+            const int a = f.engine.transfer.transferList[static_cast<size_t>(i)];
+            if (!f.engine.editImage.cells[static_cast<size_t>(a)].dirty)
+                intent.erase(a);
+        }
+    }
+    // A load from the mouse replaces what the image held at the addresses it read (its list and
+    // the bytes its builders read at once).
+    void DropReadAddresses()
+    {
+        for (auto it = intent.begin(); it != intent.end();) {
+            if (f.engine.editImage.cells[static_cast<size_t>(it->first)].dirty)
+                ++it;
+            else
+                it = intent.erase(it);
+        }
+    }
+    CLVCmdList* OpenList()
+    {
+        if (f.engine.editMode == 1)
+            return f.engine.strings.MacroList(Profile(), f.engine.transfer.selectedMacro - 2);
+        if (f.engine.editMode == 2)
+            return f.engine.strings.ScriptList(f.engine.transfer.selectedScript);
+        return nullptr;
+    }
+    int OpenIndex() const
+    {
+        if (f.engine.editMode == 1)
+            return (Profile() - 1) * kMacroSlots + f.engine.transfer.selectedMacro - 2;
+        return kMacroLists + f.engine.transfer.selectedScript;
+    }
+
+    EngineFixture f;
+    QTemporaryDir dir;
+    QSettings settings;
+    CSoakDialogs dialogs;
+    CEditRecorder recorder;
+    std::mt19937 random;
+    std::vector<SoakMouse> mice;
+    size_t current = 0;
+    std::vector<EditStep> undo;
+    std::vector<EditStep> redo;
+    std::map<int, int> intent; // what the user wants on the mouse, by address
+    std::vector<QString> backups;
+    long long saves = 0, failedSaves = 0, connections = 0, restarts = 0, bytesChecked = 0;
+    long long shownChecked = 0, ownerChecked = 0, closesDroppingEdits = 0;
+    int lost = 0, unasked = 0;
+};
+
+// One thing a user can do, with how often the soak does it. An action runs only when the window
+// is idle and connected; it may leave an editor open.
+struct SoakAction
+{
+    const char* name;
+    int weight;
+    void (*run)(CActionSoak& s);
+};
+
+void OpenEditor(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    e.LeaveEditor();
+    s.Record();
+    TransferState& t = e.transfer;
+    const int p = s.Profile();
+    if (s.Chance(60)) {
+        t.selectedMacro = s.Pick(2, 7);
+        const int k = t.selectedMacro - 2;
+        e.strings.OpenMacro(p, k, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
+        e.SetEditMode(1);
+    } else {
+        t.selectedScript = s.Pick(0, ScriptCount(s.Family()) - 1);
+        const int script = t.selectedScript;
+        const StringSlot slot = ScriptSlot(s.Family(), script);
+        e.SetEditMode(2);
+        if (!t.scriptLoaded[static_cast<size_t>(script)] && StoredLength(e.editImage, slot) != 0) {
+            // The page loads a referenced script it lacks before it opens it.
+            if (e.StartJob(JobKind::LoadScript) == 1) {
+                s.Run();
+                s.DropReadAddresses();
+            }
+            if (!s.Idle())
+                return;
+        }
+        e.strings.OpenScript(script, t.scriptLoaded[static_cast<size_t>(script)]);
+    }
+    s.Record();
+}
+
+void EditRows(CActionSoak& s)
+{
+    CLVCmdList* list = s.OpenList();
+    if (!list || !s.f.engine.strings.ParsedAt(s.OpenIndex()))
+        return;
+    for (int i = s.Pick(1, 3); i > 0; --i) {
+        const int what = s.Pick(0, 3);
+        if (what == 0 && list->RowCount() > 0) {
+            list->ClearSelection();
+            list->SelectRow(s.Pick(0, list->RowCount() - 1));
+            list->DeleteSelected();
+        } else if (what == 1 && list->RowCount() > 1) {
+            list->ClearSelection();
+            list->SelectRow(s.Pick(1, list->RowCount() - 1));
+            list->MoveUp();
+        } else {
+            const int key = s.Pick(0x04, 0x1D);
+            list->Append(key);
+            list->Append(key | kReleaseBit);
+        }
+    }
+    s.Record();
+}
+
+void ClearEditor(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    TransferState& t = e.transfer;
+    if (e.editMode == 1) {
+        const int k = t.selectedMacro - 2;
+        if (e.strings.ClearMacro(s.Profile(), k) == 1)
+            t.macroLoaded[static_cast<size_t>(s.Profile() - 1)][static_cast<size_t>(k)] = 1;
+    } else if (e.editMode == 2) {
+        if (e.strings.ClearScript(t.selectedScript) == 1)
+            t.scriptLoaded[static_cast<size_t>(t.selectedScript)] = 1;
+    }
+    s.Record();
+}
+
+void ChooseHeader(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    const TransferState& t = e.transfer;
+    if (e.editMode == 0 || !e.strings.ParsedAt(s.OpenIndex()))
+        return;
+    static constexpr int kModes[] = {kRunFire, kRunLoop, kRunKeepFiring};
+    const bool step = s.Chance(50);
+    int changed = 0;
+    if (e.editMode == 1)
+        changed = step ? e.strings.ChooseMacroDelayStep(s.Profile(), t.selectedMacro - 2,
+                                                        s.Pick(0, kDelaySteps - 1))
+                       : e.strings.ChooseMacroRunMode(s.Profile(), t.selectedMacro - 2,
+                                                      kModes[s.Pick(0, 2)]);
+    else
+        changed = step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
+                       : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
+    if (changed)
+        e.SetEditChanged(true);
+    s.Record();
+}
+
+void LeaveEditor(CActionSoak& s)
+{
+    s.f.engine.LeaveEditor();
+    s.Record();
+}
+
+void EditButtonByte(CActionSoak& s)
+{
+    const int address = ProfileBase(s.Family(), s.Pick(1, 3)) + s.Pick(0, kProfileBlockSize - 1);
+    s.f.engine.editImage.SetCell(address, s.Pick(0, 255));
+    s.f.engine.SetEditChanged(true);
+    s.Record();
+}
+
+void EditReportRate(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    e.editImage.SetCell(ReportRate, e.editImage.ValueAt(ReportRate) ^ 1);
+    e.restartPending = 1;
+    e.SetEditChanged(true);
+    s.Record();
+}
+
+void SaveAll(CActionSoak& s, bool ok)
+{
+    CMainFrameEngine& e = s.f.engine;
+    // The window stores the open editor's rows when OK or Apply is pressed.
+    if (e.StoreOpenEditor() == 1)
+        s.Record();
+    s.Save([&] { ok ? e.OnOk() : e.OnApply(); }, true);
+}
+
+void SaveAgainAfterAStuckByte(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    const int address = ProfileBase(s.Family(), s.Profile()) + s.Pick(10, kProfileBlockSize - 1);
+    e.editImage.SetCell(address, (e.editImage.ValueAt(address) + 1) & 0xFF);
+    e.SetEditChanged(true);
+    s.Record();
+    e.StoreOpenEditor();
+    s.Record();
+    s.Current().mouse->faults.stuckAddresses = {address};
+    e.OnApply();
+    s.Run();
+    s.Current().mouse->faults.stuckAddresses.clear();
+    if (!s.Idle())
+        return;
+    // The byte did not hold; the user takes the offer to save again.
+    s.Save([&] { e.SaveAgain(JobKind::SaveAll); }, true);
+}
+
+void Undo(CActionSoak& s)
+{
+    s.Undo(true);
+}
+
+void Redo(CActionSoak& s)
+{
+    s.Undo(false);
+}
+
+void SelectProfile(CActionSoak& s)
+{
+    s.f.engine.LeaveEditor();
+    s.Record();
+    s.f.engine.SetEditMode(0);
+    s.f.engine.SelectProfile(s.Pick(1, 3));
+}
+
+// The six transfer buttons, on whatever the current mode selects.
+void LoadFromMouse(CActionSoak& s)
+{
+    if (s.f.engine.StartJob(s.f.engine.editMode == 0   ? JobKind::LoadProfile
+                            : s.f.engine.editMode == 1 ? JobKind::LoadMacro
+                                                       : JobKind::LoadScript) != 1)
+        return;
+    s.Run();
+    s.DropReadAddresses();
+}
+
+void SaveToMouse(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    const JobKind kind = e.editMode == 0   ? JobKind::SaveProfile
+                         : e.editMode == 1 ? JobKind::SaveMacro
+                                           : JobKind::SaveScript;
+    // The save stores the open editor's rows first.
+    if (e.editMode != 0 && e.StoreOpenEditor() == 1)
+        s.Record();
+    if (s.Save([&] { e.StartJob(kind); }, false)) {
+        for (int i = 0; i < e.transfer.listCount; ++i) {
+            const int a = e.transfer.transferList[static_cast<size_t>(i)];
+            const auto it = s.intent.find(a);
+            if (it != s.intent.end() && s.Current().mouse->ByteAt(a) != it->second) {
+                if (s.lost < 5)
+                    ADD_FAILURE() << "edit lost at " << a << " by a save from the editor";
+                ++s.lost;
+            }
+            s.intent.erase(a);
+        }
+    }
+}
+
+void Download(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    s.dialogs.name = s.FileName(e.editMode, s.Pick(0, 2));
+    if (e.StartJob(e.editMode == 0   ? JobKind::DownloadProfile
+                   : e.editMode == 1 ? JobKind::DownloadMacro
+                                     : JobKind::DownloadScript) == 1)
+        s.Run();
+}
+
+void Upload(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    if (!s.SelectFile())
+        return;
+    const JobKind kind = e.editMode == 0   ? JobKind::UploadProfile
+                         : e.editMode == 1 ? JobKind::UploadMacro
+                                           : JobKind::UploadScript;
+    if (s.Chance(10))
+        s.Current().mouse->faults.unplugAfter = s.Pick(1, 60);
+    const int started = e.StartJob(kind);
+    // The user asked for every byte of the file's area to go to the mouse.
+    s.TouchJobList();
+    if (started == 1)
+        s.Run();
+    s.Current().mouse->faults.unplugAfter = -1;
+    if (s.f.engine.connected)
+        s.AfterUpload();
+}
+
+void SaveToLibrary(CActionSoak& s)
+{
+    s.dialogs.name = s.FileName(s.f.engine.editMode, s.Pick(0, 2));
+    s.f.engine.SaveToLibrary();
+    s.Record();
+}
+
+void LoadFromLibrary(CActionSoak& s)
+{
+    if (!s.SelectFile())
+        return;
+    s.f.engine.LoadFromLibrary();
+    s.Record();
+}
+
+void Backup(CActionSoak& s)
+{
+    const QString file = QStringLiteral("%1/b%2.vbk").arg(s.dir.path()).arg(s.backups.size() % 4);
+    if (s.f.engine.StartBackup(file) == 1) {
+        s.Run();
+        if (std::find(s.backups.begin(), s.backups.end(), file) == s.backups.end())
+            s.backups.push_back(file);
+    }
+}
+
+void VerifyOrRestore(CActionSoak& s, bool restore)
+{
+    if (s.backups.empty())
+        return;
+    BackupImage backup;
+    const QString file = s.backups[static_cast<size_t>(s.Pick(0, int(s.backups.size()) - 1))];
+    if (ReadBackupFile(file, backup) != BackupRefusal::None)
+        return;
+    CMainFrameEngine& e = s.f.engine;
+    const bool yes = s.Chance(70);
+    s.f.view.boxes.answer = yes ? kBoxOk : kBoxCancel;
+    const int started = restore ? e.StartRestore(backup, file) : e.StartVerify(backup, file);
+    if (started != 1) {
+        s.f.view.boxes.answer = kBoxOk;
+        return;
+    }
+    // A restore writes what the backup holds where the mouse differs; it gives up the edits not
+    // yet saved, as its question says.
+    if (restore) {
+        for (size_t a = 0; a < backup.bytes.size(); ++a)
+            if (backup.bytes[a] != s.Current().mouse->Memory()[a])
+                s.Current().touched.insert(static_cast<int>(a));
+    }
+    s.Run();
+    s.f.view.boxes.answer = kBoxOk;
+    if (restore && yes && !s.f.view.lastMemoryReport.differences.empty()) {
+        s.intent.clear();
+        if (s.f.engine.restarting)
+            s.Restart();
+    }
+}
+
+// Cancel, alone or while a job of any kind runs; the give-up question answered at random.
+void CloseDuringAJob(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    const int kind = s.Pick(0, 6);
+    switch (kind) {
+    case 0:
+        break; // no job
+    case 1:
+        e.StoreOpenEditor();
+        s.Record();
+        e.OnApply();
+        break;
+    case 2:
+        e.StartJob(JobKind::LoadProfile);
+        break;
+    case 3:
+        Backup(s);
+        e.StartBackup(s.dir.path() + "/closing.vbk");
+        break;
+    case 4:
+        if (s.SelectFile()) {
+            const int mode = e.editMode;
+            e.StartJob(mode == 0 ? JobKind::UploadProfile
+                                 : mode == 1 ? JobKind::UploadMacro : JobKind::UploadScript);
+            s.TouchJobList();
+        }
+        break;
+    case 5:
+        s.dialogs.name = s.FileName(e.editMode, 0);
+        e.StartJob(e.editMode == 0   ? JobKind::DownloadProfile
+                   : e.editMode == 1 ? JobKind::DownloadMacro
+                                     : JobKind::DownloadScript);
+        break;
+    default:
+        e.StartJob(JobKind::SaveProfile);
+        break;
+    }
+    for (int i = s.Pick(0, 5); i > 0; --i)
+        s.f.timers.FireNext();
+    const bool unsaved = !s.intent.empty() || e.OpenEditorUnstored();
+    const size_t questions = s.f.view.boxes.shown.size();
+    const int closes = s.f.view.closes;
+    s.f.view.boxes.answer = s.Chance(50) ? kBoxOk : kBoxCancel;
+    const bool closed = e.OnCancel();
+    s.f.view.boxes.answer = kBoxOk;
+    if (closed) {
+        if (unsaved && s.f.view.boxes.shown.size() == questions)
+            ++s.closesDroppingEdits;
+        // The window closed; what was not saved is given up and the next start loads afresh.
+        RunWithEvents(s.f);
+        s.Connect(s.current);
+        return;
+    }
+    RunWithEvents(s.f);
+    s.recorder.Rebase();
+    if (!e.connected) {
+        s.Disconnected();
+        return;
+    }
+    if (kind == 4)
+        s.AfterUpload();
+    if (s.f.view.closes > closes) {
+        // A close during a write job waits for its end, then the program ends.
+        if (kind == 1 && e.unheldAddresses.empty()) {
+            ++s.saves;
+            s.CheckSaved("after a close during a save");
+        }
+        s.Connect(s.current);
+    }
+}
+
+void Replug(CActionSoak& s)
+{
+    s.Connect(s.current);
+}
+
+void SwitchMouse(CActionSoak& s)
+{
+    s.Connect((s.current + static_cast<size_t>(s.Pick(1, int(s.mice.size()) - 1))) % s.mice.size());
+}
+
+void UnplugDuringAJob(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    s.Current().mouse->faults.unplugAfter = s.Pick(1, 80);
+    const int kind = s.Pick(0, 2);
+    if (kind == 0) {
+        e.StoreOpenEditor();
+        s.Record();
+        e.OnApply();
+    } else if (kind == 1) {
+        LoadFromMouse(s);
+    } else {
+        e.StartBackup(s.dir.path() + "/cut.vbk");
+    }
+    s.Run();
+    s.Current().mouse->faults.unplugAfter = -1;
+    if (!e.connected)
+        s.Connect(s.current);
+}
+
+// clang-format off
+const SoakAction kSoakActions[] = {
+    {"edit a button byte",            14, EditButtonByte},
+    {"edit the report rate",           3, EditReportRate},
+    {"Apply",                          8, [](CActionSoak& s) { SaveAll(s, false); }},
+    {"OK",                             3, [](CActionSoak& s) { SaveAll(s, true); }},
+    {"save again after a stuck byte",  1, SaveAgainAfterAStuckByte},
+    {"undo",                           7, Undo},
+    {"redo",                           3, Redo},
+    {"open an editor",                 7, OpenEditor},
+    {"edit rows",                      7, EditRows},
+    {"CLEAR",                          2, ClearEditor},
+    {"delay step or run mode",         2, ChooseHeader},
+    {"leave the editor",               4, LeaveEditor},
+    {"select a profile",               4, SelectProfile},
+    {"load from the mouse",            4, LoadFromMouse},
+    {"save to the mouse",              3, SaveToMouse},
+    {"download",                       3, Download},
+    {"upload",                         3, Upload},
+    {"save to the library",            3, SaveToLibrary},
+    {"load from the library",          4, LoadFromLibrary},
+    {"backup",                         1, Backup},
+    {"verify",                         1, [](CActionSoak& s) { VerifyOrRestore(s, false); }},
+    {"restore",                        1, [](CActionSoak& s) { VerifyOrRestore(s, true); }},
+    {"close, alone or during a job",   2, CloseDuringAJob},
+    {"unplug during a job",            1, UnplugDuringAJob},
+    {"replug the mouse",               1, Replug},
+    {"switch to another mouse",        1, SwitchMouse},
+};
+// clang-format on
+
+// Every action of the soak: the table above, then any further block of actions.
+std::vector<SoakAction> AllSoakActions()
+{
+    return std::vector<SoakAction>(std::begin(kSoakActions), std::end(kSoakActions));
+}
+
+struct SoakFamily
+{
+    const char* name;
+    std::vector<std::pair<int, uint16_t>> models; // model code and product id (its layout)
+};
+
+class ActionSoak : public ::testing::TestWithParam<SoakFamily>
+{
+};
+
+TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
+{
+    const SoakFamily& family = GetParam();
+    CActionSoak s(family.models, 20270102 + static_cast<unsigned>(family.models.front().first));
+    const std::vector<SoakAction> actions = AllSoakActions();
+    int totalWeight = 0;
+    for (const SoakAction& action : actions)
+        totalWeight += action.weight;
+    std::map<std::string, long long> taken;
+    const int rounds = SoakRounds();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        if (!s.Idle() || s.f.engine.restarting) {
+            s.Connect(s.current);
+            continue;
+        }
+        int at = s.Pick(0, totalWeight - 1);
+        size_t chosen = 0;
+        while (at >= actions[chosen].weight)
+            at -= actions[chosen++].weight;
+        SCOPED_TRACE(actions[chosen].name);
+        const size_t kTraceAt = std::getenv("VANTOR_SOAK_TRACE") ? std::atoi(std::getenv("VANTOR_SOAK_TRACE")) : 0;
+        if (std::getenv("VANTOR_SOAK_TRACE"))
+            std::printf("%d %s mode %d profile %d intent38 %d cell38 v%d d%d l%d m%d\n", round, actions[chosen].name,
+                        s.f.engine.editMode, s.Profile(), s.intent.count(kTraceAt) ? s.intent[kTraceAt] : -1,
+                        s.f.engine.editImage.cells[kTraceAt].value, s.f.engine.editImage.cells[kTraceAt].dirty,
+                        s.f.engine.editImage.cells[kTraceAt].loaded, s.f.engine.editImage.cells[kTraceAt].mouse);
+        actions[chosen].run(s);
+        ++taken[actions[chosen].name];
+        s.CheckUnasked(actions[chosen].name);
+        if (s.lost > 20 || s.unasked > 20)
+            break;
+    }
+    s.CheckUnasked("at the end");
+    EXPECT_EQ(s.lost, 0);
+    EXPECT_EQ(s.unasked, 0);
+    EXPECT_GT(s.saves, rounds / 20);
+    std::string counts;
+    for (const auto& [name, count] : taken)
+        counts += "  " + name + ": " + std::to_string(count) + "\n";
+    std::printf("action soak %s: %d rounds, %lld saves, %lld failed saves, %lld connections, "
+                "%lld restarts, %lld mouse bytes checked, %lld window bytes checked after saves, "
+                "%lld unchanged cells checked against the mouse, %lld closes that gave up edits "
+                "without asking, %d lost, %d unasked\n%s",
+                family.name, rounds, s.saves, s.failedSaves, s.connections, s.restarts,
+                s.bytesChecked, s.shownChecked, s.ownerChecked, s.closesDroppingEdits, s.lost,
+                s.unasked, counts.c_str());
+}
+
+// Every model code the device search finds, on every layout (product id).
+INSTANTIATE_TEST_SUITE_P(
+    EveryModel, ActionSoak,
+    ::testing::Values(SoakFamily{"KX41", {{0x0603, 0x0066}, {0x0603, 0x0121}, {0x0603, 0x0801}}},
+                      SoakFamily{"KX52",
+                                 {{0x0701, 0x0121},
+                                  {0x0703, 0x0066},
+                                  {0x0704, 0x0801},
+                                  {0x0705, 0x0121},
+                                  {0x0706, 0x0801}}}),
+    [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantor

@@ -28,7 +28,7 @@ struct TimelineFixture : ::testing::Test
         timeline = new CTimelineView(&window);
         timeline->setGeometry(270, 0, kTimelineWidth, 404);
         timeline->SetListWidget(listWidget);
-        window.resize(420, 420);
+        window.resize(270 + kTimelineWidth + 10, 420);
         window.show();
     }
     ~TimelineFixture() override { listWidget->SetList(nullptr); }
@@ -178,14 +178,12 @@ TEST_F(PageTimelineFixture, ARecordingDrawsLiveBesideTheControls)
     page.OnClear();
     ASSERT_TRUE(page.EditingEnabled());
 
+    // The timeline lies in the window beside the page, shown with it, over none of its controls.
+    ASSERT_EQ(page.timeline->parentWidget(), &window);
+    EXPECT_FALSE(page.timeline->isHidden());
     const QRect timeline = page.timeline->geometry();
-    for (QWidget* control : page.findChildren<QWidget*>()) {
-        if (control == page.timeline || control->parentWidget() != &page || control->isHidden())
-            continue;
-        EXPECT_FALSE(control->geometry().intersects(timeline))
-            << control->metaObject()->className();
-    }
-    EXPECT_TRUE(page.rect().contains(timeline));
+    EXPECT_FALSE(page.geometry().intersects(timeline));
+    EXPECT_TRUE(window.rect().contains(timeline));
 
     QTest::mouseClick(page.startRecord, Qt::LeftButton);
     ASSERT_TRUE(page.Recording());
@@ -200,6 +198,8 @@ TEST_F(PageTimelineFixture, ARecordingDrawsLiveBesideTheControls)
     EXPECT_EQ(page.timeline->Highlighted(), (std::vector<TimelineRef>{{ItemSpan, 0}}))
         << "the recorded row is selected, so its bar is highlighted";
     QTest::mouseClick(page.stopRecord, Qt::LeftButton);
+    editors->ShowEditor(1, false);
+    EXPECT_TRUE(page.timeline->isHidden()) << "the timeline goes with its page";
 }
 
 } // namespace

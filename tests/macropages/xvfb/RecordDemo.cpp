@@ -37,9 +37,11 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("MacroDemo"));
-    window.resize(kStringPageWithTimelineWidth + 8, kStringPageHeight + 8);
+    // The page beside its timeline, as in the window.
+    const int pageX = kTimelineX + kTimelineWidth + 8;
+    window.resize(pageX + kStringPageWidth + 4, kTimelineY + kStringPageHeight + 8);
     CStringEditors editors(&window, engine, view);
-    editors.Move(4, 4);
+    editors.Move(pageX, kTimelineY);
     TransferState& t = engine.transfer;
     t.selectedMacro = 2;
     engine.strings.OpenMacro(1, 0, t.macroLoaded[0][0]);
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(seconds * 1000, &app, [&] {
         page.OnStopRecord();
-        page.grab().save(shots + "/macro_page.png");
+        window.grab().save(shots + "/macro_page.png");
         CLVCmdList& list = *page.CurrentList();
         std::printf("rows %d, %d bytes\n", list.RowCount(), list.UsedBytes());
         for (int i = 0; i < list.RowCount(); ++i)
@@ -87,7 +89,7 @@ int main(int argc, char** argv)
         engine.editMode = 2;
         editors.ShowEditor(2, true);
         QApplication::processEvents();
-        editors.scriptPage->grab().save(shots + "/script_page.png");
+        window.grab().save(shots + "/script_page.png");
 
         // Into the edit image and on to the mouse.
         engine.strings.StoreMacro(1, 0);
