@@ -301,10 +301,8 @@ protected:
         window->sidePanel->tree->setCurrentItem(item);
         return true;
     }
-    // Downloads into the library through the transfer image. (Uploads join the soak once the
-    // edit image learns what an upload wrote to the mouse; until then the next save mixes the
-    // file with the user's edits.)
-    void Download()
+    // Downloads into the library and uploads from it, through the transfer image.
+    void Exchange()
     {
         if (Engine().currentPage != 0 || Engine().editMode == 2)
             return;
@@ -314,8 +312,13 @@ protected:
         window->libraryView->pickSaveFile = [name](const SaveFileRequest& request) {
             return request.folder + "/" + name;
         };
-        detail = "download";
-        Click(window->Control(1737));
+        if (Chance(50) || !SelectLibraryFile()) {
+            detail = "download";
+            Click(window->Control(1737));
+            return;
+        }
+        detail = "upload";
+        Click(window->Control(1738));
     }
     void Transfer()
     {
@@ -512,7 +515,7 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         {"page/profile", 8, [this] { SwitchPageOrProfile(); }},
         {"library", 3, [this] { Library(); }},
         {"transfer", 3, [this] { Transfer(); }},
-        {"download", 2, [this] { Download(); }},
+        {"download/upload", 2, [this] { Exchange(); }},
         {"backup/restore", 2, [this] { BackupOrRestore(); }},
         {"ok/apply/cancel", 8, [this] { OkApplyCancel(); }},
         {"unplug/replug", 1, [this] { UnplugAndReplug(); }},
@@ -532,13 +535,17 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         const std::vector<int> owed = connected ? Engine().SaveAddresses() : std::vector<int>{};
         const bool saving = std::string(action.name) == "ok/apply/cancel" ||
                             std::string(action.name) == "transfer";
-        const bool restoring = std::string(action.name) == "backup/restore";
+        // A restore and an upload write what the user chose to the mouse, not the edit image.
+        const bool restoring = std::string(action.name) == "backup/restore" ||
+                               std::string(action.name) == "download/upload";
         mouse->log.clear();
         savedAll = false;
         detail.clear();
         action.run();
         Settle();
         ++figures.actions[action.name];
+        if (!detail.empty())
+            ++figures.actions[std::string(action.name) + ": " + detail];
         // No write the user did not ask for: only a save writes, and only what it owed.
         const std::vector<int> writes = MouseWrites();
         figures.bytesWritten += static_cast<long long>(writes.size());
