@@ -299,8 +299,8 @@ void CMainFrameDlg::ShowStatusPicture(int bitmap)
 void CMainFrameDlg::ShowProgressFrame(int frame)
 {
     // The first frame of a job is not the changed marker's picture.
-    const int picture = frame <= 0 ? pic::JobStarting
-                                   : pic::FirstProgress + std::min(frame, kProgressFrames - 1);
+    const int picture =
+        frame <= 0 ? pic::JobStarting : pic::FirstProgress + std::min(frame, kProgressFrames - 1);
     progressPicture->SetPictures(picture, picture);
     progressPicture->show();
 }

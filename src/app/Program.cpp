@@ -120,8 +120,8 @@ void EditForScene(CMainFrameDlg& window, bool rate)
 
 // Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
 // "macro-loops", "script", "script-long", "sensitivity", "nomouse", "restart", "summary" (what
-// the next save writes; "summary-editor" with rows of the open editor), "verify" (a mouse that drops two written bytes, and the notice that
-// says so).
+// the next save writes; "summary-editor" with rows of the open editor), "verify" (a mouse that
+// drops two written bytes, and the notice that says so).
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
                         CSimulatedHidBus* bus)
 {
@@ -282,8 +282,9 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
-                        "restart, macro, macro-loops, script, script-long, summary, summary-editor, verify."),
+         QStringLiteral(
+             "Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
+             "restart, macro, macro-loops, script, script-long, summary, summary-editor, verify."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),

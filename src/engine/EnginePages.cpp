@@ -139,9 +139,8 @@ void CMainFrameEngine::RecomputeEditChanged()
     const std::vector<int> addresses = SaveAddresses();
     // A restart is owed exactly when the save changes the report-rate byte.
     if (editImage.Family() != kFamilyKX63 && !jobRunning && !restarting)
-        restartPending = std::binary_search(addresses.begin(), addresses.end(), int(ReportRate))
-                             ? 1
-                             : 0;
+        restartPending =
+            std::binary_search(addresses.begin(), addresses.end(), int(ReportRate)) ? 1 : 0;
     ShowEditChanged(!addresses.empty());
 }
 

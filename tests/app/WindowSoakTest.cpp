@@ -18,9 +18,9 @@
 #include "pages/Pictures.h"
 
 #include <QAbstractItemView>
-#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -84,7 +84,10 @@ protected:
                 out.push_back(b);
         return out;
     }
-    int StoredRow(int b) { return DecodeFunction(Family(), Value(Code(b)), Value(Param(b, 0)) & 0xFF); }
+    int StoredRow(int b)
+    {
+        return DecodeFunction(Family(), Value(Code(b)), Value(Param(b, 0)) & 0xFF);
+    }
     std::vector<int> MouseWrites()
     {
         std::vector<int> out;
@@ -126,7 +129,8 @@ protected:
                     WindowFixture::Pick(row.mouseButton, Pick(row.mouseButton->count()));
                 });
             if (row.speedButtons[0]->isVisible())
-                offered.push_back([this, &row] { Click(row.speedButtons[static_cast<size_t>(Pick(3))]); });
+                offered.push_back(
+                    [this, &row] { Click(row.speedButtons[static_cast<size_t>(Pick(3))]); });
             if (row.key->isVisible())
                 offered.push_back([this, &row] {
                     const auto& [xkb, key] = kKeys[static_cast<size_t>(Pick(kKeys.size()))];
@@ -506,11 +510,31 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         std::function<void()> run;
     };
     const std::vector<Action> actions = {
-        {"function", 12, [this] { if (Engine().currentPage == 0 && Engine().editMode == 0) ChooseFunction(); }},
-        {"parameter", 12, [this] { if (Engine().currentPage == 0 && Engine().editMode == 0) EditParameter(); }},
-        {"sensitivity", 8, [this] { if (Engine().currentPage == 1) Sensitivity(); }},
-        {"open editor", 5, [this] { if (Engine().currentPage == 0 && Engine().editMode == 0) OpenEditor(); }},
-        {"editor", 14, [this] { if (CStringPage* page = OpenPage(); page && Engine().currentPage == 0) EditorAction(*page); }},
+        {"function", 12,
+         [this] {
+             if (Engine().currentPage == 0 && Engine().editMode == 0)
+                 ChooseFunction();
+         }},
+        {"parameter", 12,
+         [this] {
+             if (Engine().currentPage == 0 && Engine().editMode == 0)
+                 EditParameter();
+         }},
+        {"sensitivity", 8,
+         [this] {
+             if (Engine().currentPage == 1)
+                 Sensitivity();
+         }},
+        {"open editor", 5,
+         [this] {
+             if (Engine().currentPage == 0 && Engine().editMode == 0)
+                 OpenEditor();
+         }},
+        {"editor", 14,
+         [this] {
+             if (CStringPage* page = OpenPage(); page && Engine().currentPage == 0)
+                 EditorAction(*page);
+         }},
         {"undo/redo", 10, [this] { UndoOrRedo(); }},
         {"page/profile", 8, [this] { SwitchPageOrProfile(); }},
         {"library", 3, [this] { Library(); }},
@@ -533,8 +557,8 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         SCOPED_TRACE(std::to_string(n) + ": " + action.name);
         const bool connected = Engine().connected == 1;
         const std::vector<int> owed = connected ? Engine().SaveAddresses() : std::vector<int>{};
-        const bool saving = std::string(action.name) == "ok/apply/cancel" ||
-                            std::string(action.name) == "transfer";
+        const bool saving =
+            std::string(action.name) == "ok/apply/cancel" || std::string(action.name) == "transfer";
         // A restore and an upload write what the user chose to the mouse, not the edit image.
         const bool restoring = std::string(action.name) == "backup/restore" ||
                                std::string(action.name) == "download/upload";
@@ -569,7 +593,8 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         if (window->closed) {
             // The window closed (OK, or Cancel answered with OK): the user starts it again.
             ++figures.reopened;
-            ++figures.actions["(closed by " + (detail.empty() ? std::string(action.name) : detail) + ")"];
+            ++figures.actions["(closed by " + (detail.empty() ? std::string(action.name) : detail) +
+                              ")"];
             window.reset();
             boxAnswer = kBoxOk;
             Start();
@@ -580,10 +605,11 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         Check();
         ASSERT_FALSE(HasFatalFailure());
     }
-    std::printf("window soak, model %04x product %04x: %d actions, %d checks, %d saves, %lld bytes written, "
+    std::printf("window soak, model %04x product %04x: %d actions, %d checks, %d saves, %lld bytes "
+                "written, "
                 "%lld bytes checked, %d reopened\n",
-                GetParam().model, GetParam().product, count, figures.checks, figures.saves, figures.bytesWritten, figures.bytesChecked,
-                figures.reopened);
+                GetParam().model, GetParam().product, count, figures.checks, figures.saves,
+                figures.bytesWritten, figures.bytesChecked, figures.reopened);
     for (const auto& [name, n] : figures.actions)
         std::printf("  %s: %d\n", name.c_str(), n);
 }

@@ -17,9 +17,9 @@
 #include "pages/Pictures.h"
 
 #include <QAbstractItemView>
-#include <QPushButton>
 #include <QFile>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 
@@ -208,35 +208,36 @@ TEST_P(EditorRows, CountAsTheSaveStoresThem)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRowEdit, EditorRows,
-    ::testing::Values(
-        EditorEdit{"Moved",
-                   [](WindowTruth& t) {
-                       t.ClickRow(2);
-                       t.Click(t.MacroPage().moveUp);
-                   }},
-        EditorEdit{"Deleted",
-                   [](WindowTruth& t) {
-                       t.ClickRow(1);
-                       t.Click(t.MacroPage().remove);
-                   }},
-        EditorEdit{"Recorded", [](WindowTruth& t) { t.RecordTake(); }},
-        EditorEdit{"Edited",
-                   [](WindowTruth& t) {
-                       t.MacroPage().dialogs->onOpened = [](CInstructionDialog& d) {
-                           d.DelayField()->setText(QStringLiteral("36"));
-                           QTimer::singleShot(0, &d, [&d] { d.accept(); });
-                       };
-                       QAbstractItemView* view = t.MacroPage().list;
-                       const QPoint first = view->visualRect(view->model()->index(0, 0)).center();
-                       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
-                       QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first);
-                   }},
-        EditorEdit{"MovedThenRunMode",
-                   [](WindowTruth& t) {
-                       t.ClickRow(2);
-                       t.Click(t.MacroPage().moveUp);
-                       t.Click(t.MacroPage().runModes[1]);
-                   }}),
+    ::testing::Values(EditorEdit{"Moved",
+                                 [](WindowTruth& t) {
+                                     t.ClickRow(2);
+                                     t.Click(t.MacroPage().moveUp);
+                                 }},
+                      EditorEdit{"Deleted",
+                                 [](WindowTruth& t) {
+                                     t.ClickRow(1);
+                                     t.Click(t.MacroPage().remove);
+                                 }},
+                      EditorEdit{"Recorded", [](WindowTruth& t) { t.RecordTake(); }},
+                      EditorEdit{"Edited",
+                                 [](WindowTruth& t) {
+                                     t.MacroPage().dialogs->onOpened = [](CInstructionDialog& d) {
+                                         d.DelayField()->setText(QStringLiteral("36"));
+                                         QTimer::singleShot(0, &d, [&d] { d.accept(); });
+                                     };
+                                     QAbstractItemView* view = t.MacroPage().list;
+                                     const QPoint first =
+                                         view->visualRect(view->model()->index(0, 0)).center();
+                                     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+                                     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                                        first);
+                                 }},
+                      EditorEdit{"MovedThenRunMode",
+                                 [](WindowTruth& t) {
+                                     t.ClickRow(2);
+                                     t.Click(t.MacroPage().moveUp);
+                                     t.Click(t.MacroPage().runModes[1]);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After a restore the button page is built from the restored image: every selector shows its
@@ -321,7 +322,8 @@ TEST_F(WindowTruth, UndoKeysGoToAKeyCaptureField)
     Plug(0x0603);
     Start();
     Choose(1, kKeyboard);
-    const int record = CKeyInWnd::RecordAddressOf(Family(), Engine().transfer.currentProfile - 1, 1);
+    const int record =
+        CKeyInWnd::RecordAddressOf(Family(), Engine().transfer.currentProfile - 1, 1);
     QWidget* field = Row(1).keyCapture;
     for (const Combo& c : combos) {
         SCOPED_TRACE(c.name);

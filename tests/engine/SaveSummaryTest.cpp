@@ -224,7 +224,7 @@ TEST(SaveSummary, WordsSayWhatChanged)
         Bytes edits;
         std::vector<std::u16string> lines;
     };
-    const Bytes fourRows = {{3968, 4}, {3969, 0x50}, {3970, 1},   {3971, 0x04},
+    const Bytes fourRows = {{3968, 4},    {3969, 0x50}, {3970, 1},   {3971, 0x04},
                             {3972, 0x84}, {3973, 0x05}, {3974, 0x85}};
     const std::vector<WordsCase> cases = {
         {"ErasedSlot",

@@ -115,7 +115,7 @@ bool Send(QWidget* target, const QStringList& keys, const std::function<bool()>&
     target->window()->activateWindow();
     target->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
-    if (!keys.isEmpty() && QProcess::execute(QStringLiteral("xdotool"), keys) != 0)
+    if (QProcess::execute(QStringLiteral("xdotool"), keys) != 0)
         return false;
     const QDeadlineTimer bound(boundMs);
     while (!done() && !bound.hasExpired())
@@ -220,8 +220,8 @@ int main(int argc, char** argv)
                 keyField, {QStringLiteral("key"), Code(key)},
                 [&] { return static_cast<int>(typed.presses) > before; }, 3000);
         }
-        // Whatever the input method still sends after the last press.
-        Send(keyField, {}, [] { return false; }, 300);
+        // What an input method would send with the last press is delivered with it.
+        QApplication::processEvents();
         const int stored = engine.editImage.ValueAt(param(kKeyButton, 0));
         const char16_t shown = keyField->text().isEmpty() ? 0 : keyField->text().at(0).unicode();
         std::printf("%s %s: stores %02X, shows \"%s\"\n", row.layout, row.name, stored,
