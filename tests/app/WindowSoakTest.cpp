@@ -180,14 +180,17 @@ protected:
             break;
         }
     }
+    // The EDIT button of a button that runs its macro or a script; without one, a button is
+    // given its macro first.
     void OpenEditor()
     {
-        std::vector<int> macros;
-        for (int b : PresentButtons())
-            if (b >= 2 && b <= 7 && StoredRow(b) == kMacroRow)
-                macros.push_back(b);
-        if (macros.empty()) {
-            // Give a button its macro first.
+        std::vector<int> editable;
+        for (int b : PresentButtons()) {
+            const int row = StoredRow(b);
+            if ((b >= 2 && b <= 7 && row == kMacroRow) || (row > kMacroRow && row <= 14))
+                editable.push_back(b);
+        }
+        if (editable.empty()) {
             const int b = 2 + Pick(4);
             if (!CurrentLayout().present[static_cast<size_t>(b)] ||
                 PositionOf(Family(), Engine().layoutIndex, b, kMacroRow) < 0)
@@ -195,7 +198,10 @@ protected:
             Choose(b, kMacroRow);
             return;
         }
-        Click(Row(macros[static_cast<size_t>(Pick(static_cast<int>(macros.size())))]).edit);
+        // Recorded rows do not depend on the clock.
+        Engine().strings.macroToggles.timingOn = 0;
+        Engine().strings.scriptToggles.timingOn = 0;
+        Click(Row(editable[static_cast<size_t>(Pick(static_cast<int>(editable.size())))]).edit);
     }
     void EditorAction(CStringPage& page)
     {
@@ -220,7 +226,6 @@ protected:
             }
             break;
         case 2: {
-            Engine().strings.macroToggles.timingOn = 0;
             Click(page.startRecord);
             if (!page.Recording())
                 break;
