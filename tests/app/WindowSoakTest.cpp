@@ -398,6 +398,13 @@ protected:
                               Value(Param(b, 0)) & 0xFF)
                         << "button " << b;
                 }
+                if (row.mouseButton->isVisible()) {
+                    const int position =
+                        ButtonPositionOf(Value(Param(b, 0)) & 0xFF, CurrentLayout().eightButtons);
+                    ASSERT_EQ(row.mouseButton->currentIndex(),
+                              position < row.mouseButton->count() ? position : -1)
+                        << "button " << b;
+                }
                 ASSERT_EQ(row.shots->isVisible(), stored == 4 || stored == 5) << "button " << b;
                 ASSERT_EQ(row.key->isVisible(), stored == 5) << "button " << b;
             }
