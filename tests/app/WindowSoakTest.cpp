@@ -273,24 +273,26 @@ protected:
         if (window->sidePanel->Offered(p))
             Click(window->sidePanel->profileButtons[static_cast<size_t>(p - 1)]);
     }
-    // Saves to the library and loads from it: the current profile, or the open macro.
-    void Library()
+    // The library buttons for the current profile or the open macro: `toLibrary` (1736 save,
+    // 1737 download) while the soak's file is not there yet or by chance, else `fromLibrary`
+    // (1735 load, 1738 upload).
+    void LibraryButtons(int toLibrary, const char* toName, int fromLibrary, const char* fromName)
     {
         if (Engine().currentPage != 0 || Engine().editMode == 2)
             return;
-        const bool macro = Engine().editMode == 1;
-        const QString name = macro ? QStringLiteral("soak.mcr") : QStringLiteral("soak.pof");
+        const QString name =
+            Engine().editMode == 1 ? QStringLiteral("soak.mcr") : QStringLiteral("soak.pof");
         window->libraryView->onDialogOpened = [](CLibraryDialog& dialog) { dialog.accept(); };
         window->libraryView->pickSaveFile = [name](const SaveFileRequest& request) {
             return request.folder + "/" + name;
         };
         if (Chance(50) || !SelectLibraryFile()) {
-            detail = "save to the library";
-            Click(window->Control(1736));
+            detail = toName;
+            Click(window->Control(toLibrary));
             return;
         }
-        detail = "load from the library";
-        Click(window->Control(1735));
+        detail = fromName;
+        Click(window->Control(fromLibrary));
     }
     // Selects the soak's own library file of the edit mode; false when there is none yet.
     bool SelectLibraryFile()
@@ -309,25 +311,6 @@ protected:
             return false;
         window->sidePanel->tree->setCurrentItem(item);
         return true;
-    }
-    // Downloads into the library and uploads from it, through the transfer image.
-    void Exchange()
-    {
-        if (Engine().currentPage != 0 || Engine().editMode == 2)
-            return;
-        const QString name =
-            Engine().editMode == 1 ? QStringLiteral("soak.mcr") : QStringLiteral("soak.pof");
-        window->libraryView->onDialogOpened = [](CLibraryDialog& dialog) { dialog.accept(); };
-        window->libraryView->pickSaveFile = [name](const SaveFileRequest& request) {
-            return request.folder + "/" + name;
-        };
-        if (Chance(50) || !SelectLibraryFile()) {
-            detail = "download";
-            Click(window->Control(1737));
-            return;
-        }
-        detail = "upload";
-        Click(window->Control(1738));
     }
     void Transfer()
     {
@@ -549,9 +532,11 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
          }},
         {"undo/redo", 10, [this] { UndoOrRedo(); }},
         {"page/profile", 8, [this] { SwitchPageOrProfile(); }},
-        {"library", 3, [this] { Library(); }},
+        {"library", 3,
+         [this] { LibraryButtons(1736, "save to the library", 1735, "load from the library"); }},
         {"transfer", 3, [this] { Transfer(); }},
-        {"download/upload", 2, [this] { Exchange(); }},
+        // Downloads and uploads go through the transfer image.
+        {"download/upload", 2, [this] { LibraryButtons(1737, "download", 1738, "upload"); }},
         {"backup/restore", 2, [this] { BackupOrRestore(); }},
         {"ok/apply/cancel", 8, [this] { OkApplyCancel(); }},
         {"unplug/replug", 1, [this] { UnplugAndReplug(); }},

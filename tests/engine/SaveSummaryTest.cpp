@@ -43,6 +43,16 @@ Bytes TwelveRows(int data)
     return bytes;
 }
 
+// An image as a full read of the mouse leaves it: every cell loaded, zero but for `mouse`.
+void LoadImage(CIcKX41Vx& image, const Bytes& mouse)
+{
+    for (int address = 0; address < image.imageSize; ++address)
+        image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
+    for (const auto& [address, value] : mouse)
+        image.cells[static_cast<size_t>(address)] =
+            ImageCell{1, 0, value, static_cast<uint8_t>(value)};
+}
+
 Bytes Join(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -165,11 +175,7 @@ protected:
     void LoadFromMouse(const SummaryCase& c)
     {
         ASSERT_EQ(image.SetModel(c.model), 1);
-        for (int address = 0; address < image.imageSize; ++address)
-            image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
-        for (const auto& [address, value] : c.mouse)
-            image.cells[static_cast<size_t>(address)] =
-                ImageCell{1, 0, value, static_cast<uint8_t>(value)};
+        LoadImage(image, c.mouse);
         for (const int address : c.unread)
             image.cells[static_cast<size_t>(address)] = ImageCell{};
     }
@@ -273,11 +279,7 @@ TEST(SaveSummary, WordsSayWhatChanged)
         CSimulatedHidBus bus{&pauser};
         CIcKX41Vx image{bus, pauser};
         ASSERT_EQ(image.SetModel(c.model), 1);
-        for (int address = 0; address < image.imageSize; ++address)
-            image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
-        for (const auto& [address, value] : c.mouse)
-            image.cells[static_cast<size_t>(address)] =
-                ImageCell{1, 0, value, static_cast<uint8_t>(value)};
+        LoadImage(image, c.mouse);
         for (const auto& [address, value] : c.edits)
             image.SetCell(address, value);
         EXPECT_EQ(SaveSummary(image, c.model == 0x0703 ? 1 : 0, 0), c.lines);
