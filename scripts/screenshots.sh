@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs Vantor under Xvfb against simulated mice and saves screenshots of the assignment page of
 # each layout, the sensitivity page, the no-mouse state, the restart state, the macro and script
-# editors with their timelines, what the next save writes and the notice about bytes that did not
-# hold.
+# editors with their timelines (whole, 37 lanes, zoomed in a window of their own), what the next
+# save writes and the notice about bytes that did not hold.
 # Usage: scripts/screenshots.sh [output folder] [build folder]
 #        scripts/screenshots.sh --readme [build folder]   (only the README's pictures in docs/)
 set -euo pipefail
@@ -32,6 +32,9 @@ if [ "$readme" = 1 ]; then
     shot timeline-macro 0603 macro
     shot timeline-macro-loops 0603 macro-loops
     shot timeline-script 0603 script-long
+    shot timeline-burst 0603 timeline-burst
+    shot timeline-lanes 0603 timeline-lanes
+    shot timeline-zoom 0603 timeline-zoom
     exit 0
 fi
 shot buttons-layout0 0603 buttons
@@ -46,6 +49,9 @@ shot macro 0603 macro
 shot script 0603 script
 shot macro-loops 0603 macro-loops
 shot script-long 0603 script-long
+shot timeline-burst 0603 timeline-burst
+shot timeline-lanes 0603 timeline-lanes
+shot timeline-zoom 0603 timeline-zoom
 shot summary 0603 summary
 shot summary-editor 0603 summary-editor
 shot verify 0603 verify

@@ -33,22 +33,39 @@ void CheckInvariants(const vantor::CLVCmdList& list)
     Check(list.UsedBytes() <= list.Capacity());
 }
 
-// The timeline of any list shows every row once, keeps time running forward and stays inside its
-// picture.
+// The timeline of any list shows every row, keeps time running forward and stays inside its
+// picture, once through and with every pass of the loops, whole and zoomed.
 void CheckTimeline(const vantor::CLVCmdList& list, int tickMs)
 {
-    const vantor::TimelineLayout layout = vantor::LayOutTimeline(list.Rows(), tickMs);
-    Check(layout.rowItem.size() == static_cast<size_t>(list.RowCount()));
-    for (size_t r = 0; r < layout.rowItem.size(); ++r) {
-        Check(layout.rowItem[r].kind != vantor::ItemNone);
-        const std::vector<int> rows = vantor::RowsOfItem(layout, layout.rowItem[r]);
-        Check(std::find(rows.begin(), rows.end(), static_cast<int>(r)) != rows.end());
-        Check(layout.rowStartMs[r] <= layout.rowStartMs[r + 1]);
+    for (bool everyPass : {false, true}) {
+        const vantor::TimelineLayout layout =
+            vantor::LayOutTimeline(list.Rows(), tickMs, {0, everyPass, list.CutRow()});
+        Check(layout.rowItem.size() == static_cast<size_t>(list.RowCount()));
+        for (size_t r = 0; r < layout.rowItem.size(); ++r) {
+            Check(layout.rowStartMs[r] <= layout.rowStartMs[r + 1]);
+            if (everyPass && layout.passesCut)
+                continue; // rows after the limit are not drawn
+            Check(layout.rowItem[r].kind != vantor::ItemNone);
+            const std::vector<int> rows = vantor::RowsOfItem(layout, layout.rowItem[r]);
+            Check(std::find(rows.begin(), rows.end(), static_cast<int>(r)) != rows.end());
+        }
+        for (size_t s = 1; s < layout.stepStartMs.size(); ++s)
+            Check(layout.stepStartMs[s - 1] <= layout.stepStartMs[s]);
+        Check(layout.runMs >= layout.onceMs && layout.runMs <= vantor::kTimelineMaxMs);
+        for (const vantor::TimelineWarning& warning : layout.warnings)
+            Check((warning.row >= 0 && warning.row < list.RowCount()) ||
+                  (warning.row == -1 && warning.kind == vantor::WarnCut && list.RowCount() == 0));
+        const vantor::TimelineView zoomed = vantor::ZoomTimeline({}, layout, 7.5, 0.4);
+        for (const vantor::TimelineView& view : {vantor::TimelineView{}, zoomed}) {
+            const vantor::TimelinePicture picture = vantor::PlaceTimeline(layout, 380, 153, view);
+            for (const vantor::PlacedItem& item : picture.items)
+                Check(item.box.Inside(item.ref.kind == vantor::ItemLoop ? picture.loops
+                                                                        : picture.plot));
+            for (size_t t = 1; t < picture.ticks.size(); ++t)
+                Check(picture.ticks[t - 1].ms < picture.ticks[t].ms &&
+                      picture.ticks[t - 1].label != picture.ticks[t].label);
+        }
     }
-    Check(layout.runMs >= layout.totalMs && layout.runMs <= vantor::kTimelineMaxMs);
-    const vantor::TimelinePicture picture = vantor::PlaceTimeline(layout, 130, 404);
-    for (const vantor::PlacedItem& item : picture.items)
-        Check(item.box.Inside(picture.plot));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "library/VendorSetting.h"
 #include "macro/CmdList.h"
 #include "macropages/StringPage.h"
+#include "macropages/TimelineView.h"
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 #include "model/ValueRules.h"
@@ -24,6 +25,7 @@
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -87,6 +89,29 @@ const std::vector<uint8_t> kLongScriptScene = {
     0xFF,                                     // script stop
 };
 
+// A recorded burst with 12 ms ticks: "Hi" and Enter typed, a wait of ten seconds, then
+// Ctrl+Shift+Esc, a click and three wheel steps.
+const std::vector<uint8_t> kBurstScene = {
+    0x71, 0x01, 0x05, 0x0B, 0x01, 0x03, 0x8B, 0x01, 0x02, 0xF1, 0x01, 0x06, // Shift+H
+    0x0C, 0x01, 0x04, 0x8C, 0x01, 0x09,                                     // i
+    0x28, 0x01, 0x05, 0xA8, 0x01, 0xFF, 0x01, 0xFF, 0x01, 0xFF, 0x01, 0x44, // Enter, 10 s
+    0x70, 0x01, 0x04, 0x71, 0x01, 0x03, 0x29, 0x01, 0x06, 0xA9, 0x01, 0x02, // Ctrl+Shift+Esc
+    0xF1, 0x01, 0x01, 0xF0, 0x01, 0x0C,                                     //
+    0x78, 0x01, 0x07, 0xF8, 0x01, 0x03,                                     // a click
+    0x7E, 0x01, 0x02, 0x7E, 0x01, 0x02, 0x7E,                               // the wheel
+};
+
+// 35 keys tapped one after the other, a click and a wheel step: 37 lanes.
+std::vector<uint8_t> ManyLanesScene()
+{
+    std::vector<uint8_t> bytes;
+    for (int key = 0x04; key <= 0x26; ++key)
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(key), 0x01, 0x02,
+                                   static_cast<uint8_t>(key + 0x80), 0x01, 0x01});
+    bytes.insert(bytes.end(), {0x78, 0x01, 0x03, 0xF8, 0x7E});
+    return bytes;
+}
+
 // A timeline scene: the open editor's list gets the scene's string and one row selected.
 void FillSceneList(CMainFrameDlg& window, const QString& scene)
 {
@@ -94,10 +119,48 @@ void FillSceneList(CMainFrameDlg& window, const QString& scene)
     CLVCmdList* list = page ? page->CurrentList() : nullptr;
     if (!list)
         return;
-    const bool macro = scene == QLatin1String("macro-loops");
-    ParseString(macro ? kLongMacroScene : kLongScriptScene, *list);
-    list->SelectRow(macro ? 3 : 1);
+    if (scene == QLatin1String("macro-loops")) {
+        ParseString(kLongMacroScene, *list);
+        list->SelectRow(3);
+    } else if (scene == QLatin1String("timeline-burst") ||
+               scene == QLatin1String("timeline-zoom")) {
+        ParseString(kBurstScene, *list);
+        list->SelectRow(8);
+    } else if (scene == QLatin1String("timeline-lanes")) {
+        ParseString(ManyLanesScene(), *list);
+        list->SelectRow(20);
+    } else {
+        ParseString(kLongScriptScene, *list);
+        list->SelectRow(1);
+    }
     page->RedrawSize();
+}
+
+// The zoomed scene: the timeline's own window on the burst, zoomed to Ctrl+Shift+Esc, with the
+// time cursor where all three keys are down and the legend open.
+QWidget* ZoomScene(CMainFrameDlg& window)
+{
+    CStringPage* page = window.stringEditors->Page(window.engine.editMode);
+    if (!page)
+        return nullptr;
+    CTimelineWindow* larger = page->timeline->OpenLarger();
+    larger->resize(900, 420);
+    CTimelineView* view = larger->view;
+    view->resize(larger->width() - 8, larger->height() - 8);
+    const TimelineLayout& layout = view->Layout();
+    // From just before Ctrl goes down to just after the click.
+    if (layout.rowStartMs.size() < 17)
+        return larger;
+    const int64_t from = layout.rowStartMs[8] - 150;
+    view->SetView({from, layout.rowStartMs[16] + 150 - from, 0});
+    const TimelinePicture& picture = view->Picture();
+    const int64_t allDown = layout.rowStartMs[10] + 30; // Esc is down with Ctrl and Shift
+    const QPoint at(TimelineX(picture, allDown), picture.plot.y + 20);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    view->SetLegendShown(true);
+    return larger;
 }
 
 // A few edits for the save scenes: a button's function with its shots and a DPI level, and with
@@ -119,9 +182,10 @@ void EditForScene(CMainFrameDlg& window, bool rate)
 }
 
 // Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
-// "macro-loops", "script", "script-long", "sensitivity", "nomouse", "restart", "summary" (what
-// the next save writes; "summary-editor" with rows of the open editor), "verify" (a mouse that
-// drops two written bytes, and the notice that says so).
+// "macro-loops", "script", "script-long", "timeline-burst" (a recorded burst), "timeline-lanes"
+// (37 lanes), "timeline-zoom" (the timeline's own window, zoomed), "sensitivity", "nomouse",
+// "restart", "summary" (what the next save writes; "summary-editor" with rows of the open
+// editor), "verify" (a mouse that drops two written bytes, and the notice that says so).
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
                         CSimulatedHidBus* bus)
 {
@@ -133,9 +197,9 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
         QTimer::singleShot(300, &window, save);
         return;
     }
-    window.onJobEnded = [&window, save, scene, bus](JobKind kind, bool) {
+    window.onJobEnded = [&window, save, scene, bus, file](JobKind kind, bool) {
         if (kind == JobKind::FirstLoad) {
-            QTimer::singleShot(100, &window, [&window, save, scene, bus] {
+            QTimer::singleShot(100, &window, [&window, save, scene, bus, file] {
                 if (scene == QLatin1String("buttons")) {
                     save();
                     return;
@@ -168,12 +232,15 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     QTimer::singleShot(200, &window, save);
                     return;
                 }
-                const bool longScene =
-                    scene == QLatin1String("macro-loops") || scene == QLatin1String("script-long");
+                const bool longScene = scene == QLatin1String("macro-loops") ||
+                                       scene == QLatin1String("script-long") ||
+                                       scene.startsWith(QLatin1String("timeline-"));
                 if (scene == QLatin1String("macro") || scene == QLatin1String("script") ||
                     longScene) {
                     // The editor of the first button that runs a macro (a script).
-                    const bool macro = scene.startsWith(QLatin1String("macro"));
+                    const bool macro = scene.startsWith(QLatin1String("macro")) ||
+                                       scene == QLatin1String("timeline-burst") ||
+                                       scene == QLatin1String("timeline-zoom");
                     CMainFrameEngine& engine = window.engine;
                     const int family = engine.editImage.Family();
                     for (int b = 0; b < kButtonsPerProfile; ++b) {
@@ -187,9 +254,18 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     // The pointer rests on the title, off the page's buttons.
                     QCursor::setPos(window.mapToGlobal(QPoint(kClientWidth / 2, 30)));
                     // A script the image lacks is loaded first.
-                    QTimer::singleShot(1500, &window, [&window, save, scene, longScene] {
+                    QTimer::singleShot(1500, &window, [&window, save, scene, longScene, file] {
                         if (longScene)
                             FillSceneList(window, scene);
+                        if (scene == QLatin1String("timeline-zoom")) {
+                            QWidget* larger = ZoomScene(window);
+                            QTimer::singleShot(300, &window, [&window, larger, file] {
+                                if (larger)
+                                    larger->grab().save(file);
+                                window.CloseWindow();
+                            });
+                            return;
+                        }
                         save();
                     });
                     return;

@@ -24,6 +24,17 @@ uint8_t& MarkAt(TransferState& transfer, int index)
     return transfer.scriptLoaded[static_cast<size_t>(index - kMacroLists)];
 }
 
+// The editor list the window shows, or -1.
+int OpenList(const CMainFrameEngine& engine)
+{
+    const TransferState& t = engine.transfer;
+    if (engine.editMode == 1)
+        return (t.currentProfile - 1) * kMacroSlots + t.selectedMacro - 2;
+    if (engine.editMode == 2)
+        return kMacroLists + t.selectedScript;
+    return -1;
+}
+
 // The step changed a byte of the string of editor list `index`.
 bool TouchesString(const EditStep& step, const StringSlot& slot, int capacity)
 {
@@ -106,10 +117,9 @@ EditStep CEditRecorder::Take()
     for (int i = 0; i < kEditorLists; ++i) {
         const size_t index = static_cast<size_t>(i);
         const bool bothParsed = baseline.parsed[index] && now->parsed[index];
-        const bool changed =
-            baseline.parsed[index] != now->parsed[index] ||
-            (bothParsed && (baseline.lists[index] != now->lists[index] ||
-                            baseline.owned[index] != now->owned[index]));
+        const bool changed = baseline.parsed[index] != now->parsed[index] ||
+                             (bothParsed && (baseline.lists[index] != now->lists[index] ||
+                                             baseline.owned[index] != now->owned[index]));
         if (!changed || (alone && !bothParsed && !now->owned[index]))
             continue;
         step.lists.push_back({i, baseline.lists[index], now->lists[index], baseline.parsed[index],
@@ -176,6 +186,12 @@ int CEditRecorder::Apply(const EditStep& step, bool undo)
                           undo ? change.ownedBefore : change.ownedAfter,
                           undo ? change.before : change.after);
         follow[static_cast<size_t>(change.list)] = false;
+        // Rows put back into an editor that is not open go into the image at once, as leaving
+        // the editor would have put them: no editor holds rows that no save writes.
+        if (change.list != OpenList(*engine) && strings.EditedAt(change.list)) {
+            strings.StoreAt(change.list);
+            exact = false;
+        }
     }
     for (int i = 0; i < kEditorLists; ++i)
         if (follow[static_cast<size_t>(i)] && strings.EditedAt(i))

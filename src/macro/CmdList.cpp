@@ -43,6 +43,7 @@ void CLVCmdList::Clear()
     usedBytes = 0;
     current = 0;
     focused = -1;
+    cutRow = -1;
     if (view)
         view->EndReset();
 }

@@ -164,6 +164,10 @@ public:
     int Focused() const { return focused; }
     std::u16string DelayText(int index) const;
     int RowKindAt(int index) const;
+    // Where a string read into the list was shortened to fit it: the row before which the first
+    // instruction left out stood; -1 when all of it was taken. Emptying the list clears it.
+    int CutRow() const { return cutRow; }
+    void SetCutRow(int row) { cutRow = row < 0 ? -1 : row; }
 
 private:
     int IsRow(int index) const { return index >= 0 && index < RowCount(); }
@@ -181,6 +185,7 @@ private:
     int focused = -1;
     int columnCount = 0;
     int withIcons = 0;
+    int cutRow = -1;
     CCmdListView* view = nullptr;
 };
 

@@ -74,11 +74,16 @@ int ParseString(std::span<const uint8_t> bytes, CLVCmdList& list)
     list.Clear();
     const size_t size = bytes.size();
     size_t p = 0;
+    int cut = -1; // the row before which the first instruction was left out
     while (p < size) {
         const int opcode = bytes[p];
         const size_t length = static_cast<size_t>(InstructionLength(opcode).length);
-        if (length > size - p)
-            break; // the string ends inside this instruction: its operands are not there
+        if (length > size - p) {
+            // The string ends inside this instruction: its operands are not there.
+            if (cut < 0)
+                cut = list.RowCount();
+            break;
+        }
         const uint8_t* operand = bytes.data() + p + 1;
         int first = 0;
         int second = 0;
@@ -103,9 +108,11 @@ int ParseString(std::span<const uint8_t> bytes, CLVCmdList& list)
             break;
         }
         // What does not fit is simply not taken; the rest of the string is still read.
-        list.Append(opcode, first, second);
+        if (list.Append(opcode, first, second) == kListFull && cut < 0)
+            cut = list.RowCount();
         p += length;
     }
+    list.SetCutRow(cut);
     return list.UsedBytes();
 }
 

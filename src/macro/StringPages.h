@@ -175,10 +175,13 @@ public:
     void RestoreAt(int index, int parsed, int owned, const std::vector<uint8_t>& bytes);
     // The list shows the image's string again (after the image changed under an unedited list).
     void ReparseAt(int index);
+    // The list goes into the image as leaving its editor stores it; 0 when it does not fit.
+    int StoreAt(int index) { return StoreParsed(index); }
 
     // CLEAR: an erased header, or one never read from the mouse, gets Fire and the first delay
-    // step; the list is emptied and holds the (empty) string, which the next store writes. Returns 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!";
-    // the caller then sets its loaded flag.
+    // step; the list is emptied and holds the (empty) string, which the next store writes. Returns
+    // 1, or 0 after "Bad Selected Macro!" / "Bad Selected Script!"; the caller then sets its loaded
+    // flag.
     int ClearMacro(int profile, int slot);
     int ClearScript(int script);
 

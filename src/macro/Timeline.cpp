@@ -1,11 +1,14 @@
 #include "macro/Timeline.h"
 
 #include "macro/RowText.h"
+#include "macro/StringPages.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantor {
 
@@ -136,61 +139,228 @@ void AppendNumber(std::u16string& text, int64_t value, int width = 0)
     text.append(digits.begin(), digits.end());
 }
 
+// Loop starts matched with the loop end that closes them (the innermost open loop), -1 for a
+// loop never closed; loop ends that close nothing are flagged.
+struct LoopMatch
+{
+    std::vector<int> endOf;
+    std::vector<uint8_t> loneEnd;
+};
+
+LoopMatch MatchLoops(std::span<const CmdRow> rows)
+{
+    const size_t n = rows.size();
+    LoopMatch match{std::vector<int>(n, -1), std::vector<uint8_t>(n, 0)};
+    std::vector<int> open;
+    for (size_t i = 0; i < n; ++i) {
+        const int op = rows[i].opcode & 0xFF;
+        if (op == OpLoopStart) {
+            open.push_back(static_cast<int>(i));
+        } else if (op == OpLoopEnd) {
+            if (open.empty()) {
+                match.loneEnd[i] = 1;
+                continue;
+            }
+            match.endOf[static_cast<size_t>(open.back())] = static_cast<int>(i);
+            open.pop_back();
+        }
+    }
+    return match;
+}
+
+int64_t RowMs(const CmdRow& row, int tickMs)
+{
+    return SatMul(std::max(row.ticks, 1), tickMs);
+}
+
+// Runs the rows as the mouse does, every loop body as often as its count says, and notes each
+// row run with its time and each pass of a loop; stops after kMaxPassRows rows.
+class CPassWalker
+{
+public:
+    CPassWalker(std::span<const CmdRow> rows_, int tickMs_, const LoopMatch& match_,
+                TimelineLayout& layout_)
+        : rows(rows_), tickMs(tickMs_), match(match_), layout(layout_)
+    {
+    }
+    void Walk(int from, int to, int depth)
+    {
+        for (int r = from; r < to && !full; ++r) {
+            const CmdRow& row = rows[static_cast<size_t>(r)];
+            const int64_t start = t;
+            Emit(r);
+            if ((row.opcode & 0xFF) != OpLoopStart)
+                continue;
+            const int end = match.endOf[static_cast<size_t>(r)];
+            const int bodyEnd = end < 0 ? static_cast<int>(rows.size()) : end + 1;
+            const int runs = (row.operand[0] & 0xFF) + 1;
+            const size_t loop = layout.loops.size();
+            layout.loops.push_back({r, end, runs, depth, start, start});
+            layout.loopLevels = std::max(layout.loopLevels, depth + 1);
+            for (int pass = 0; pass < runs && !full; ++pass)
+                Walk(r + 1, bodyEnd, depth + 1);
+            layout.loops[loop].endMs = t;
+            r = bodyEnd - 1;
+        }
+    }
+    std::vector<std::pair<int, int64_t>> steps; // row, start
+    int64_t t = 0;
+    bool full = false;
+
+private:
+    void Emit(int r)
+    {
+        if (steps.size() >= static_cast<size_t>(kMaxPassRows)) {
+            full = true;
+            return;
+        }
+        steps.push_back({r, t});
+        t = SatAdd(t, RowMs(rows[static_cast<size_t>(r)], tickMs));
+    }
+    std::span<const CmdRow> rows;
+    int tickMs;
+    const LoopMatch& match;
+    TimelineLayout& layout;
+};
+
+std::u16string Words(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string RowNumber(int row)
+{
+    std::u16string text = u" (row ";
+    AppendNumber(text, row + 1);
+    return text + u")";
+}
+
+// The footer's words for the faults of the pairing, the loops and the read.
+void CollectWarnings(TimelineLayout& layout, int rowCount)
+{
+    std::vector<TimelineWarning>& out = layout.warnings;
+    const auto lane = [&layout](int l) { return layout.lanes[static_cast<size_t>(l)].label; };
+    // Every pass may meet the same fault of a row again: it is named once.
+    constexpr int kKinds = WarnCut + 1;
+    std::vector<uint8_t> named(static_cast<size_t>(kKinds) * static_cast<size_t>(rowCount), 0);
+    const auto add = [&out, &named, rowCount](int kind, int row, std::u16string text) {
+        uint8_t& seen = named[static_cast<size_t>(kind) * static_cast<size_t>(rowCount) +
+                              static_cast<size_t>(row)];
+        if (seen)
+            return;
+        seen = 1;
+        out.push_back({kind, row, std::move(text) + RowNumber(row)});
+    };
+    for (const TimelineSpan& span : layout.spans)
+        if (span.end == SpanHeld)
+            add(WarnNeverReleased, span.pressRow, lane(span.lane) + u" is never released");
+    for (const TimelineMark& mark : layout.marks) {
+        if (mark.kind == MarkPressAgain)
+            add(WarnPressAgain, mark.row, lane(mark.lane) + u" is pressed while already held");
+        else if (mark.kind == MarkLoneRelease)
+            add(WarnLoneRelease, mark.row, lane(mark.lane) + u" is released while not held");
+        else if (mark.kind == MarkLoneLoopEnd)
+            add(WarnLoneLoopEnd, mark.row, Words("A loop end closes no loop"));
+    }
+    for (const TimelineLoop& loop : layout.loops)
+        if (loop.endRow < 0)
+            add(WarnOpenLoop, loop.startRow, Words("A loop is never closed: it runs to the end"));
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const TimelineWarning& a, const TimelineWarning& b) { return a.row < b.row; });
+    if (layout.cutRow >= 0 && rowCount == 0) {
+        out.insert(out.begin(),
+                   {WarnCut, -1, Words("Shortened to fit the list: none of the string was taken")});
+    } else if (layout.cutRow >= 0) {
+        const int last = std::clamp(layout.cutRow - 1, 0, rowCount - 1);
+        out.insert(out.begin(),
+                   {WarnCut, last,
+                    Words("Shortened to fit the list: the string goes on after this row") +
+                        RowNumber(last)});
+    }
+}
+
 } // namespace
 
-TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs)
+TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
+                              const TimelineOptions& options)
 {
     TimelineLayout layout;
     layout.tickMs = std::max(tickMs, 1);
+    layout.runMode = options.runMode;
+    layout.everyPass = options.everyPass;
     const int n = static_cast<int>(rows.size());
 
-    // Times: each row waits its ticks after its instruction.
+    // Times once through: each row waits its ticks after its instruction.
     layout.rowStartMs.resize(static_cast<size_t>(n) + 1);
     int64_t t = 0;
     for (int i = 0; i < n; ++i) {
         layout.rowStartMs[static_cast<size_t>(i)] = t;
-        const int ticks = std::max(rows[static_cast<size_t>(i)].ticks, 1);
-        t = SatAdd(t, SatMul(ticks, layout.tickMs));
+        t = SatAdd(t, RowMs(rows[static_cast<size_t>(i)], layout.tickMs));
     }
     layout.rowStartMs[static_cast<size_t>(n)] = t;
+    layout.onceMs = t;
     layout.totalMs = t;
-    const auto startOf = [&layout](int row) { return layout.rowStartMs[static_cast<size_t>(row)]; };
     layout.rowItem.assign(static_cast<size_t>(n), TimelineRef{});
+    if (options.cutRow >= 0) {
+        layout.cutRow = std::min(options.cutRow, n);
+        layout.cutMs = layout.rowStartMs[static_cast<size_t>(layout.cutRow)];
+    }
 
-    // Loops: a loop end closes the innermost open loop. The body after the start, the end row
-    // included, runs as often as the count says; a loop never closed runs to the end.
-    std::vector<int> open;
-    std::vector<int64_t> factor = {1};
-    std::vector<uint8_t> loneEnd(static_cast<size_t>(n), 0);
-    int64_t run = 0;
-    for (int i = 0; i < n; ++i) {
-        const CmdRow& row = rows[static_cast<size_t>(i)];
-        const int64_t rowMs = startOf(i + 1) - startOf(i);
-        run = SatAdd(run, SatMul(rowMs, factor.back()));
-        const int op = row.opcode & 0xFF;
-        if (op == OpLoopStart) {
-            const int runs = (row.operand[0] & 0xFF) + 1;
-            layout.rowItem[static_cast<size_t>(i)] = {ItemLoop,
-                                                      static_cast<int>(layout.loops.size())};
-            layout.loops.push_back(
-                {i, -1, runs, static_cast<int>(open.size()), startOf(i), layout.totalMs});
-            layout.loopLevels = std::max(layout.loopLevels, static_cast<int>(open.size()) + 1);
-            open.push_back(static_cast<int>(layout.loops.size()) - 1);
-            factor.push_back(SatMul(factor.back(), runs));
-        } else if (op == OpLoopEnd) {
-            if (open.empty()) {
-                loneEnd[static_cast<size_t>(i)] = 1;
-                continue;
+    // The run: the body after a loop start, the end row included, runs as often as the count
+    // says; a loop never closed runs to the end.
+    const LoopMatch match = MatchLoops(rows);
+    {
+        std::vector<int64_t> factor = {1};
+        int64_t run = 0;
+        for (int i = 0; i < n; ++i) {
+            const int64_t rowMs = layout.rowStartMs[static_cast<size_t>(i) + 1] -
+                                  layout.rowStartMs[static_cast<size_t>(i)];
+            run = SatAdd(run, SatMul(rowMs, factor.back()));
+            const int op = rows[static_cast<size_t>(i)].opcode & 0xFF;
+            if (op == OpLoopStart)
+                factor.push_back(
+                    SatMul(factor.back(), (rows[static_cast<size_t>(i)].operand[0] & 0xFF) + 1));
+            else if (op == OpLoopEnd && !match.loneEnd[static_cast<size_t>(i)] && factor.size() > 1)
+                factor.pop_back();
+        }
+        layout.runMs = run;
+    }
+
+    // The rows as they are drawn: once each, or every pass one after the other.
+    std::vector<std::pair<int, int64_t>> steps; // row, start
+    if (options.everyPass) {
+        CPassWalker walker(rows, layout.tickMs, match, layout);
+        walker.Walk(0, n, 0);
+        steps = std::move(walker.steps);
+        layout.totalMs = walker.t;
+        layout.passesCut = walker.full;
+    } else {
+        steps.reserve(static_cast<size_t>(n));
+        std::vector<int> open;
+        for (int i = 0; i < n; ++i) {
+            steps.push_back({i, layout.rowStartMs[static_cast<size_t>(i)]});
+            const int op = rows[static_cast<size_t>(i)].opcode & 0xFF;
+            if (op == OpLoopStart) {
+                const int end = match.endOf[static_cast<size_t>(i)];
+                const int depth = static_cast<int>(open.size());
+                layout.loops.push_back(
+                    {i, end, (rows[static_cast<size_t>(i)].operand[0] & 0xFF) + 1, depth,
+                     layout.rowStartMs[static_cast<size_t>(i)],
+                     end < 0 ? layout.totalMs : layout.rowStartMs[static_cast<size_t>(end) + 1]});
+                layout.loopLevels = std::max(layout.loopLevels, depth + 1);
+                open.push_back(i);
+            } else if (op == OpLoopEnd && !match.loneEnd[static_cast<size_t>(i)]) {
+                open.pop_back();
             }
-            TimelineLoop& loop = layout.loops[static_cast<size_t>(open.back())];
-            loop.endRow = i;
-            loop.endMs = startOf(i + 1);
-            layout.rowItem[static_cast<size_t>(i)] = {ItemLoop, open.back()};
-            open.pop_back();
-            factor.pop_back();
         }
     }
-    layout.runMs = run;
+    for (size_t l = 0; l < layout.loops.size(); ++l) {
+        const TimelineLoop& loop = layout.loops[l];
+        for (int row : {loop.startRow, loop.endRow})
+            if (row >= 0 && layout.rowItem[static_cast<size_t>(row)].kind == ItemNone)
+                layout.rowItem[static_cast<size_t>(row)] = {ItemLoop, static_cast<int>(l)};
+    }
 
     // Lanes: by kind, and within a kind in the order of first use.
     constexpr int kNoRow = -1;
@@ -199,7 +369,7 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs)
         kind.fill(kNoRow);
     for (int i = 0; i < n; ++i) {
         const LaneSlot lane = LaneOf(rows[static_cast<size_t>(i)].opcode);
-        const bool lone = loneEnd[static_cast<size_t>(i)] != 0;
+        const bool lone = match.loneEnd[static_cast<size_t>(i)] != 0;
         if (lane.kind < 0 && !lone)
             continue;
         const LaneSlot key = lone ? LaneSlot{LaneControl, 0} : lane;
@@ -231,28 +401,33 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs)
     // Bars and marks. A press of something already down changes nothing and its first release
     // lets it go, as a keyboard report does; All Keys Up lets every key go, not the buttons.
     std::vector<int> held(layout.lanes.size(), -1); // open span per lane
-    const auto addMark = [&](int lane, int row, int kind) {
-        layout.rowItem[static_cast<size_t>(row)] = {ItemMark,
-                                                    static_cast<int>(layout.marks.size())};
-        layout.marks.push_back(
-            {lane, row, kind, startOf(row), MarkLabel(rows[static_cast<size_t>(row)], kind)});
+    const auto show = [&layout](int row, TimelineRef item) {
+        TimelineRef& shown = layout.rowItem[static_cast<size_t>(row)];
+        if (shown.kind == ItemNone)
+            shown = item;
     };
-    const auto closeSpan = [&](int lane, int row, int end) {
-        TimelineSpan& span = layout.spans[static_cast<size_t>(held[static_cast<size_t>(lane)])];
+    const auto addMark = [&](int lane, int row, int kind, int64_t at) {
+        show(row, {ItemMark, static_cast<int>(layout.marks.size())});
+        layout.marks.push_back(
+            {lane, row, kind, at, MarkLabel(rows[static_cast<size_t>(row)], kind)});
+    };
+    const auto closeSpan = [&](int lane, int row, int end, int64_t at) {
+        const int index = held[static_cast<size_t>(lane)];
+        TimelineSpan& span = layout.spans[static_cast<size_t>(index)];
         span.endRow = row;
         span.releaseRow = end == SpanReleased ? row : -1;
         span.end = end;
-        span.endMs = startOf(row);
+        span.endMs = at;
         if (end == SpanReleased)
-            layout.rowItem[static_cast<size_t>(row)] = {ItemSpan, held[static_cast<size_t>(lane)]};
+            show(row, {ItemSpan, index});
         held[static_cast<size_t>(lane)] = -1;
     };
-    for (int i = 0; i < n; ++i) {
+    for (const auto& [i, at] : steps) {
         const CmdRow& row = rows[static_cast<size_t>(i)];
         const int op = row.opcode & 0xFF;
         const int kind = InstructionLength(op).kind;
-        if (loneEnd[static_cast<size_t>(i)]) {
-            addMark(laneOf({LaneControl, 0}), i, MarkLoneLoopEnd);
+        if (match.loneEnd[static_cast<size_t>(i)]) {
+            addMark(laneOf({LaneControl, 0}), i, MarkLoneLoopEnd, at);
             continue;
         }
         const LaneSlot key = LaneOf(op);
@@ -261,26 +436,32 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs)
         const int lane = laneOf(key);
         if (kind == KindKeyDown || kind == KindButtonDown) {
             if (held[static_cast<size_t>(lane)] >= 0) {
-                addMark(lane, i, MarkPressAgain);
+                addMark(lane, i, MarkPressAgain, at);
                 continue;
             }
             held[static_cast<size_t>(lane)] = static_cast<int>(layout.spans.size());
-            layout.rowItem[static_cast<size_t>(i)] = {ItemSpan,
-                                                      static_cast<int>(layout.spans.size())};
-            layout.spans.push_back({lane, i, -1, -1, SpanHeld, startOf(i), layout.totalMs});
+            show(i, {ItemSpan, static_cast<int>(layout.spans.size())});
+            layout.spans.push_back({lane, i, -1, -1, SpanHeld, at, layout.totalMs});
         } else if (kind == KindKeyUp || kind == KindButtonUp) {
             if (held[static_cast<size_t>(lane)] >= 0)
-                closeSpan(lane, i, SpanReleased);
+                closeSpan(lane, i, SpanReleased, at);
             else
-                addMark(lane, i, MarkLoneRelease);
+                addMark(lane, i, MarkLoneRelease, at);
         } else {
             if (op == OpAllKeysUp)
                 for (size_t l = 0; l < layout.lanes.size(); ++l)
                     if (layout.lanes[l].kind == LaneKey && held[l] >= 0)
-                        closeSpan(static_cast<int>(l), i, SpanAllKeysUp);
-            addMark(lane, i, SingleMarkKind(op));
+                        closeSpan(static_cast<int>(l), i, SpanAllKeysUp, at);
+            addMark(lane, i, SingleMarkKind(op), at);
         }
     }
+    layout.stepRow.reserve(steps.size());
+    layout.stepStartMs.reserve(steps.size());
+    for (const auto& [row, at] : steps) {
+        layout.stepRow.push_back(row);
+        layout.stepStartMs.push_back(at);
+    }
+    CollectWarnings(layout, n);
     return layout;
 }
 
@@ -301,6 +482,10 @@ std::vector<int> RowsOfItem(const TimelineLayout& layout, TimelineRef item)
         rows.push_back(layout.loops[index].startRow);
         if (layout.loops[index].endRow >= 0)
             rows.push_back(layout.loops[index].endRow);
+    } else if (item.kind == ItemWarning && index < layout.warnings.size()) {
+        const int row = layout.warnings[index].row;
+        if (row >= 0 && row < static_cast<int>(layout.rowItem.size()))
+            rows.push_back(row);
     }
     return rows;
 }
@@ -316,6 +501,25 @@ std::vector<TimelineRef> ItemsOfRows(const TimelineLayout& layout,
             std::find(items.begin(), items.end(), item) == items.end())
             items.push_back(item);
     }
+    if (!layout.everyPass)
+        return items;
+    // Every pass draws a row more than once: each of its items stands out.
+    const auto on = [&](int row) {
+        return row >= 0 && static_cast<size_t>(row) < n && selected[static_cast<size_t>(row)];
+    };
+    const auto add = [&items](TimelineRef item) {
+        if (std::find(items.begin(), items.end(), item) == items.end())
+            items.push_back(item);
+    };
+    for (size_t i = 0; i < layout.spans.size(); ++i)
+        if (on(layout.spans[i].pressRow) || on(layout.spans[i].releaseRow))
+            add({ItemSpan, static_cast<int>(i)});
+    for (size_t i = 0; i < layout.marks.size(); ++i)
+        if (on(layout.marks[i].row))
+            add({ItemMark, static_cast<int>(i)});
+    for (size_t i = 0; i < layout.loops.size(); ++i)
+        if (on(layout.loops[i].startRow) || on(layout.loops[i].endRow))
+            add({ItemLoop, static_cast<int>(i)});
     return items;
 }
 
@@ -323,54 +527,118 @@ std::u16string FormatTimelineDuration(int64_t ms)
 {
     if (ms < 60'000)
         return FormatDelay(static_cast<uint32_t>(std::max<int64_t>(ms, 0)));
+    constexpr int64_t kMinute = 60'000;
+    constexpr int64_t kHour = 60 * kMinute;
+    constexpr int64_t kDay = 24 * kHour;
     std::u16string text;
-    if (ms < 3'600'000) {
-        const int64_t seconds = (ms + 500) / 1000;
-        AppendNumber(text, seconds / 60);
-        text += u"m ";
-        AppendNumber(text, seconds % 60, 2);
-        text += u"s";
+    const auto two = [&text](int64_t whole, int64_t part, std::u16string_view big,
+                             std::u16string_view small) {
+        AppendNumber(text, whole);
+        text += big;
+        text += u" ";
+        AppendNumber(text, part, 2);
+        text += small;
         return text;
+    };
+    if (ms < kHour) {
+        const int64_t seconds = (ms + 500) / 1000;
+        if (seconds < 3600)
+            return two(seconds / 60, seconds % 60, u"m", u"s");
     }
-    const int64_t minutes = (ms + 30'000) / 60'000;
-    AppendNumber(text, minutes / 60);
-    text += u"h ";
-    AppendNumber(text, minutes % 60, 2);
-    text += u"m";
-    return text;
+    if (ms < kDay) {
+        const int64_t minutes = (ms + kMinute / 2) / kMinute;
+        if (minutes < 24 * 60)
+            return two(minutes / 60, minutes % 60, u"h", u"m");
+    }
+    if (ms < 365 * kDay) {
+        const int64_t hours = (ms + kHour / 2) / kHour;
+        return two(hours / 24, hours % 24, u"d", u"h");
+    }
+    return u"more than a year";
 }
 
 std::u16string FormatScaleLabel(int64_t ms)
 {
-    std::u16string text;
-    if (ms == 0)
+    if (ms <= 0)
         return u"0";
+    std::u16string text;
     if (ms < 1000) {
         AppendNumber(text, ms);
         return text + u"ms";
     }
-    if (ms < 60'000) {
-        AppendNumber(text, ms / 1000);
-        if (ms % 1000) {
-            text += u".";
-            AppendNumber(text, (ms % 1000) / 100);
-        }
-        return text + u"s";
+    const int64_t hours = ms / 3'600'000;
+    const int64_t minutes = ms / 60'000 % 60;
+    const int64_t seconds = ms / 1000 % 60;
+    const int64_t thousandths = ms % 1000;
+    const bool secondsShown = seconds != 0 || thousandths != 0;
+    if (hours > 0) {
+        AppendNumber(text, hours);
+        text += u"h";
     }
-    if (ms < 3'600'000) {
-        AppendNumber(text, ms / 60'000);
+    if (hours > 0 && (minutes != 0 || secondsShown)) {
+        AppendNumber(text, minutes, 2);
         text += u"m";
-        if (ms % 60'000)
-            AppendNumber(text, (ms % 60'000) / 1000);
-        return ms % 60'000 ? text + u"s" : text;
-    }
-    AppendNumber(text, ms / 3'600'000);
-    text += u"h";
-    if (ms % 3'600'000) {
-        AppendNumber(text, (ms % 3'600'000) / 60'000);
+    } else if (hours == 0 && minutes > 0) {
+        AppendNumber(text, minutes);
         text += u"m";
     }
-    return text;
+    if (!secondsShown)
+        return text;
+    AppendNumber(text, seconds, ms >= 60'000 ? 2 : 0);
+    if (thousandths != 0) {
+        std::u16string digits;
+        AppendNumber(digits, thousandths, 3);
+        while (digits.back() == u'0')
+            digits.pop_back();
+        text += u".";
+        text += digits;
+    }
+    return text + u"s";
+}
+
+std::u16string RunModeText(const TimelineLayout& layout)
+{
+    std::u16string text;
+    switch (layout.runMode) {
+    case kRunFire:
+        text = u"Fire \u00b7 ";
+        break;
+    case kRunLoop:
+        text = u"Loop \u00b7 ";
+        break;
+    case kRunKeepFiring:
+        text = u"Keep Firing \u00b7 ";
+        break;
+    default:
+        break;
+    }
+    text += text.empty() ? u"One pass " : u"one pass ";
+    return text + FormatTimelineDuration(layout.runMs);
+}
+
+std::vector<int> HeldAt(const TimelineLayout& layout, int64_t ms)
+{
+    std::vector<int> lanes;
+    for (const TimelineSpan& span : layout.spans) {
+        const bool down = span.startMs <= ms &&
+                          (ms < span.endMs || (span.end == SpanHeld && ms <= layout.totalMs));
+        if (down && std::find(lanes.begin(), lanes.end(), span.lane) == lanes.end())
+            lanes.push_back(span.lane);
+    }
+    std::sort(lanes.begin(), lanes.end());
+    return lanes;
+}
+
+int RowAt(const TimelineLayout& layout, int64_t ms)
+{
+    const std::vector<int64_t>& starts = layout.stepStartMs;
+    if (starts.empty() || ms < 0 || ms > layout.totalMs)
+        return -1;
+    // The last row that started at or before `ms`.
+    const auto it = std::upper_bound(starts.begin(), starts.end(), ms);
+    if (it == starts.begin())
+        return -1;
+    return layout.stepRow[static_cast<size_t>(it - starts.begin() - 1)];
 }
 
 namespace {
@@ -383,17 +651,17 @@ constexpr std::array<int64_t, 27> kScaleSteps = {
     3'600'000, 7'200'000, 10'800'000, 21'600'000, 43'200'000, 86'400'000,
 };
 
-int64_t ScaleStep(int64_t totalMs, int plotHeight, int minGap)
+int64_t ScaleStep(int64_t spanMs, int plotWidth, int minGap)
 {
-    if (totalMs <= 0 || plotHeight <= 0)
+    if (spanMs <= 0 || plotWidth <= 0)
         return 0;
-    // The most labels the height holds, then the smallest step that needs no more.
-    const int64_t most = std::max<int64_t>(plotHeight / std::max(minGap, 1), 1);
+    // The most labels the width holds, then the smallest step that needs no more.
+    const int64_t most = std::max<int64_t>(plotWidth / std::max(minGap, 1), 1);
     for (int64_t step : kScaleSteps)
-        if (totalMs / step <= most)
+        if (spanMs / step <= most)
             return step;
     int64_t step = kScaleSteps.back();
-    while (totalMs / step > most && step < kTimelineMaxMs / 2)
+    while (spanMs / step > most && step < kTimelineMaxMs / 2)
         step *= 2;
     return step;
 }
@@ -407,82 +675,279 @@ TimelineBox Clamp(TimelineBox box, const TimelineBox& outer)
     return box;
 }
 
+int64_t WholeSpan(const TimelineLayout& layout)
+{
+    return std::max<int64_t>(layout.totalMs, 1);
+}
+
+// The legend's lines, in the order they are listed.
+constexpr std::array<std::string_view, kLegendSymbols> kLegendTexts = {
+    "Key or button held", "Never released",     "All Keys Up",        "Pause",
+    "Script Stop",        "Loop end, no start", "Wheel down, up",     "Move",
+    "Consumer key",       "Pressed while held", "Released, not held", "String shortened here",
+    "Loop and its runs",
+};
+
 } // namespace
 
-int TimelineY(const TimelinePicture& picture, const TimelineLayout& layout, int64_t ms)
+std::span<const int64_t> TimelineScaleSteps()
+{
+    return kScaleSteps;
+}
+
+TimelineView FitTimeline(const TimelineLayout& layout)
+{
+    return {0, WholeSpan(layout), 0};
+}
+
+int64_t MinTimelineSpan(const TimelineLayout& layout)
+{
+    return std::clamp<int64_t>(4 * int64_t{layout.tickMs}, 10, WholeSpan(layout));
+}
+
+TimelineView ClampTimelineView(TimelineView view, const TimelineLayout& layout)
+{
+    const int64_t whole = WholeSpan(layout);
+    view.spanMs =
+        view.spanMs <= 0 ? whole : std::clamp(view.spanMs, MinTimelineSpan(layout), whole);
+    view.startMs = std::clamp<int64_t>(view.startMs, 0, whole - view.spanMs);
+    view.firstLane =
+        std::clamp(view.firstLane, 0, std::max(static_cast<int>(layout.lanes.size()) - 1, 0));
+    return view;
+}
+
+TimelineView ZoomTimeline(TimelineView view, const TimelineLayout& layout, double factor,
+                          double anchor)
+{
+    view = ClampTimelineView(view, layout);
+    if (!(factor > 0))
+        return view;
+    anchor = std::clamp(anchor, 0.0, 1.0);
+    const double at = static_cast<double>(view.startMs) + anchor * static_cast<double>(view.spanMs);
+    const double span = std::clamp(static_cast<double>(view.spanMs) / factor,
+                                   static_cast<double>(MinTimelineSpan(layout)),
+                                   static_cast<double>(WholeSpan(layout)));
+    view.spanMs = static_cast<int64_t>(span + 0.5);
+    view.startMs = static_cast<int64_t>(at - anchor * span + 0.5);
+    return ClampTimelineView(view, layout);
+}
+
+TimelineView PanTimeline(TimelineView view, const TimelineLayout& layout, int64_t deltaMs)
+{
+    view = ClampTimelineView(view, layout);
+    view.startMs =
+        std::max<int64_t>(view.startMs + std::clamp(deltaMs, -kTimelineMaxMs, kTimelineMaxMs), 0);
+    return ClampTimelineView(view, layout);
+}
+
+TimelineView ScrollTimelineLanes(TimelineView view, const TimelineLayout& layout, int delta,
+                                 int shown)
+{
+    const int most = std::max(static_cast<int>(layout.lanes.size()) - std::max(shown, 1), 0);
+    view.firstLane = std::clamp(view.firstLane + delta, 0, most);
+    return view;
+}
+
+int TimelineX(const TimelinePicture& picture, int64_t ms)
 {
     const TimelineBox& plot = picture.plot;
-    if (layout.totalMs <= 0 || plot.h <= 0)
-        return plot.y;
-    const double share = static_cast<double>(std::clamp<int64_t>(ms, 0, layout.totalMs)) /
-                         static_cast<double>(layout.totalMs);
-    return plot.y + static_cast<int>(share * (plot.h - 1) + 0.5);
+    if (picture.view.spanMs <= 0 || plot.w <= 0)
+        return plot.x;
+    const double share =
+        static_cast<double>(ms - picture.view.startMs) / static_cast<double>(picture.view.spanMs);
+    const double x = plot.x + std::clamp(share, -1.0, 2.0) * plot.w;
+    return static_cast<int>(std::floor(x + 0.5));
+}
+
+int64_t TimelineMsAt(const TimelinePicture& picture, int x)
+{
+    const TimelineBox& plot = picture.plot;
+    if (plot.w <= 0)
+        return picture.view.startMs;
+    const double share = std::clamp(static_cast<double>(x - plot.x) / plot.w, 0.0, 1.0);
+    return picture.view.startMs +
+           static_cast<int64_t>(share * static_cast<double>(picture.view.spanMs) + 0.5);
 }
 
 TimelinePicture PlaceTimeline(const TimelineLayout& layout, int width, int height,
-                              const TimelineMetrics& m)
+                              TimelineView view, const TimelineMetrics& m, bool legend)
 {
     TimelinePicture picture;
     width = std::max(width, 0);
     height = std::max(height, 0);
     picture.frame = {0, 0, width, height};
-    const int top = std::min(m.captionHeight + m.labelHeight, height);
-    const int footerTop = std::max(top, height - m.footerHeight);
-    const int left = std::min(m.scaleWidth, width);
-    picture.labels = {left, std::min(m.captionHeight, top), width - left,
-                      top - std::min(m.captionHeight, top)};
-    picture.plot = {left, top, std::max(width - left - 2, 0), std::max(footerTop - top - 4, 0)};
-    picture.footer = {0, footerTop, width, height - footerTop};
+    const TimelineBox& frame = picture.frame;
+    picture.view = ClampTimelineView(view, layout);
+
+    // Bands from the top and the footer from the bottom, each cut to what the height leaves.
+    const int headerH = std::min(m.headerHeight, height);
+    // The footer has the lines it needs: the durations and each warning, as many as it holds.
+    const int footerLines = std::min(m.footerLines, 1 + static_cast<int>(layout.warnings.size()));
+    const int footerH = std::clamp(footerLines * m.footerLineHeight, 0, height - headerH);
+    picture.header = {0, 0, width, headerH};
+    picture.footer = {0, height - footerH, width, footerH};
+    const int namesW = std::min(m.labelWidth, width);
+    const int plotX = namesW;
+    const int plotW = std::max(width - namesW - 2, 0);
+    int y = headerH;
+    const int bottom = std::max(picture.footer.y - 2, y);
+    const int scaleH = std::min(m.scaleHeight, bottom - y);
+    picture.scale = {plotX, y, plotW, scaleH};
+    y += scaleH;
+    const int levels = std::min(layout.loopLevels, m.maxLoopLevelsShown);
+    const int loopsH = std::min(levels * m.loopLevelHeight, bottom - y);
+    picture.loops = {plotX, y, plotW, loopsH};
+    y += loopsH;
+    picture.names = {0, y, namesW, bottom - y};
+    picture.plot = {plotX, y, plotW, bottom - y};
     const TimelineBox& plot = picture.plot;
 
-    // Loop brackets take one narrow column per nesting level, the lanes share the rest.
-    const int levels = std::min(layout.loopLevels, m.maxLoopLevelsShown);
-    const int gutter = std::min(levels * m.loopLevelWidth, plot.w);
-    const int lanesX = plot.x + gutter;
+    // The lanes that fit, from the first one shown.
     const int laneCount = static_cast<int>(layout.lanes.size());
-    // A few lanes stay narrow bars rather than filling the width.
-    const int lanesW = std::min(plot.w - gutter, laneCount * m.maxLaneWidth);
-    for (int l = 0; l < laneCount; ++l) {
-        const int x0 = lanesX + static_cast<int>(int64_t{lanesW} * l / laneCount);
-        const int x1 = lanesX + static_cast<int>(int64_t{lanesW} * (l + 1) / laneCount);
-        picture.lanes.push_back(Clamp({x0, plot.y, std::max(x1 - x0, 1), plot.h}, plot));
+    picture.lanesShown = m.laneHeight > 0 ? plot.h / m.laneHeight : 0;
+    picture.view.firstLane =
+        std::clamp(picture.view.firstLane, 0, std::max(laneCount - picture.lanesShown, 0));
+    const int first = picture.view.firstLane;
+    const int last = std::min(laneCount, first + picture.lanesShown);
+    std::vector<int> rowOfLane(static_cast<size_t>(laneCount), -1);
+    for (int l = first; l < last; ++l) {
+        const int ly = plot.y + (l - first) * m.laneHeight;
+        rowOfLane[static_cast<size_t>(l)] = static_cast<int>(picture.lanes.size());
+        picture.lanes.push_back({l,
+                                 {picture.names.x, ly, picture.names.w, m.laneHeight},
+                                 {plot.x, ly, plot.w, m.laneHeight}});
     }
-    const auto laneBox = [&picture](int lane) { return picture.lanes[static_cast<size_t>(lane)]; };
-    const auto y = [&picture, &layout](int64_t ms) { return TimelineY(picture, layout, ms); };
+    const int64_t viewStart = picture.view.startMs;
+    const int64_t viewEnd = viewStart + picture.view.spanMs;
+    const auto x = [&picture](int64_t ms) { return TimelineX(picture, ms); };
+    const auto laneRow = [&](int lane) -> const TimelineBox* {
+        const int r = lane >= 0 && lane < laneCount ? rowOfLane[static_cast<size_t>(lane)] : -1;
+        return r < 0 ? nullptr : &picture.lanes[static_cast<size_t>(r)].row;
+    };
+    const auto inView = [viewStart, viewEnd](int64_t from, int64_t to) {
+        return to >= viewStart && from <= viewEnd;
+    };
 
-    picture.items.reserve(layout.spans.size() + layout.loops.size() + layout.marks.size());
-    for (size_t i = 0; i < layout.spans.size(); ++i) {
-        const TimelineSpan& span = layout.spans[i];
-        const TimelineBox lane = laneBox(span.lane);
-        const int inset = lane.w > 4 ? 2 : 0;
-        const int y0 = y(span.startMs);
-        TimelineBox box{lane.x + inset, y0, lane.w - 2 * inset,
-                        std::max(y(span.endMs) - y0, m.minBarHeight)};
-        picture.items.push_back({{ItemSpan, static_cast<int>(i)}, Clamp(box, plot)});
+    // With far more items than pixels (every pass of long loops), items of a lane or a loop
+    // level that fall on the same pixels are placed once: the others would draw the same picture
+    // over the first. Below that every item is placed, so each selected row lights its own.
+    const bool crowded = layout.spans.size() + layout.marks.size() + layout.loops.size() >
+                         4 * size_t{plot.w > 0 ? static_cast<size_t>(plot.w) : 0u};
+    const auto same = [crowded](const TimelineBox& a, const TimelineBox& b) {
+        return crowded && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    std::vector<TimelineBox> lastSpan(static_cast<size_t>(laneCount), TimelineBox{-1, -1, 0, 0});
+    std::vector<std::pair<int, int>> lastMark(static_cast<size_t>(laneCount), {-1, -1});
+    if (plot.w > 0 && plot.h > 0) {
+        for (size_t i = 0; i < layout.spans.size(); ++i) {
+            const TimelineSpan& span = layout.spans[i];
+            const TimelineBox* row = laneRow(span.lane);
+            if (!row || !inView(span.startMs, span.endMs))
+                continue;
+            const int x0 = x(std::max(span.startMs, viewStart));
+            const int x1 = x(std::min(span.endMs, viewEnd));
+            const int inset = row->h > 6 ? 2 : 0;
+            const TimelineBox box = Clamp(
+                {x0, row->y + inset, std::max(x1 - x0, m.minBarWidth), row->h - 2 * inset}, plot);
+            TimelineBox& last = lastSpan[static_cast<size_t>(span.lane)];
+            if (same(box, last) && span.end == SpanReleased)
+                continue;
+            last = box;
+            picture.items.push_back({{ItemSpan, static_cast<int>(i)}, box});
+        }
     }
-    for (size_t i = 0; i < layout.loops.size(); ++i) {
-        const TimelineLoop& loop = layout.loops[i];
-        const int level = std::min(loop.depth, std::max(levels - 1, 0));
-        const int y0 = y(loop.startMs);
-        TimelineBox box{plot.x + level * m.loopLevelWidth, y0, std::max(m.loopLevelWidth - 1, 1),
-                        std::max(y(loop.endMs) - y0, m.minBarHeight)};
-        picture.items.push_back({{ItemLoop, static_cast<int>(i)}, Clamp(box, plot)});
+    const TimelineBox& band = picture.loops;
+    std::vector<TimelineBox> lastLoop(static_cast<size_t>(std::max(levels, 1)),
+                                      TimelineBox{-1, -1, 0, 0});
+    if (band.w > 0 && band.h > 0 && levels > 0) {
+        for (size_t i = 0; i < layout.loops.size(); ++i) {
+            const TimelineLoop& loop = layout.loops[i];
+            if (!inView(loop.startMs, loop.endMs))
+                continue;
+            const int level = std::min(loop.depth, levels - 1);
+            const int x0 = x(std::max(loop.startMs, viewStart));
+            const int x1 = x(std::min(loop.endMs, viewEnd));
+            const TimelineBox box =
+                Clamp({x0, band.y + level * m.loopLevelHeight, std::max(x1 - x0, m.minBarWidth),
+                       std::max(m.loopLevelHeight - 1, 1)},
+                      band);
+            TimelineBox& last = lastLoop[static_cast<size_t>(level)];
+            if (same(box, last))
+                continue;
+            last = box;
+            picture.items.push_back({{ItemLoop, static_cast<int>(i)}, box});
+        }
     }
-    for (size_t i = 0; i < layout.marks.size(); ++i) {
-        const TimelineMark& mark = layout.marks[i];
-        const TimelineBox lane = laneBox(mark.lane);
-        TimelineBox box{lane.x, y(mark.atMs) - m.markHeight / 2, lane.w, m.markHeight};
-        picture.items.push_back({{ItemMark, static_cast<int>(i)}, Clamp(box, plot)});
+    if (plot.w > 0 && plot.h > 0) {
+        for (size_t i = 0; i < layout.marks.size(); ++i) {
+            const TimelineMark& mark = layout.marks[i];
+            const TimelineBox* row = laneRow(mark.lane);
+            if (!row || !inView(mark.atMs, mark.atMs))
+                continue;
+            const TimelineBox box = Clamp(
+                {x(mark.atMs) - m.markWidth / 2, row->y + 1, m.markWidth, std::max(row->h - 2, 1)},
+                plot);
+            std::pair<int, int>& last = lastMark[static_cast<size_t>(mark.lane)];
+            if (crowded && last == std::pair{box.x, mark.kind})
+                continue;
+            last = {box.x, mark.kind};
+            picture.items.push_back({{ItemMark, static_cast<int>(i)}, box});
+        }
+    }
+    if (layout.cutRow >= 0 && inView(layout.cutMs, layout.cutMs) && plot.w > 0)
+        picture.cutX = std::clamp(x(layout.cutMs), plot.x, plot.x + plot.w - 1);
+
+    picture.scaleStepMs = ScaleStep(picture.view.spanMs, plot.w, m.minTickGap);
+    if (picture.scaleStepMs > 0) {
+        const int64_t step = picture.scaleStepMs;
+        for (int64_t ms = (viewStart + step - 1) / step * step; ms <= viewEnd; ms += step)
+            picture.ticks.push_back({x(ms), ms, FormatScaleLabel(ms)});
     }
 
-    picture.scaleStepMs = ScaleStep(layout.totalMs, plot.h, m.minTickGap);
-    if (picture.scaleStepMs > 0)
-        for (int64_t ms = 0; ms <= layout.totalMs; ms += picture.scaleStepMs)
-            picture.ticks.push_back({y(ms), ms, FormatScaleLabel(ms)});
-    picture.totalText = u"Total " + FormatTimelineDuration(layout.totalMs);
-    if (layout.runMs > layout.totalMs)
-        picture.runText = (layout.runMs >= kTimelineMaxMs ? u"Looped > " : u"Looped ") +
-                          FormatTimelineDuration(layout.runMs);
+    // The footer: the durations, then one line per warning as long as lines are left.
+    const TimelineBox& footer = picture.footer;
+    const int lines = footer.h / std::max(m.footerLineHeight, 1) - 1;
+    const int warnings = static_cast<int>(layout.warnings.size());
+    const int shown = warnings <= lines ? warnings : std::max(lines, 0);
+    for (int i = 0; i < shown; ++i) {
+        TimelineBox box{footer.x + 2, footer.y + (i + 1) * m.footerLineHeight, footer.w - 4,
+                        m.footerLineHeight};
+        if (i == shown - 1 && shown < warnings)
+            box.w = std::max(box.w - 64, 0); // room for "+ 3 more" at its end
+        picture.warnings.push_back({{ItemWarning, i}, Clamp(box, frame)});
+    }
+    if (shown < warnings) {
+        picture.moreWarnings = u"+ ";
+        AppendNumber(picture.moreWarnings, warnings - shown);
+        picture.moreWarnings += u" more";
+    }
+
+    if (legend) {
+        // Columns of the legend over the scale, the loops and the lanes, right of the names.
+        const int top = picture.scale.y;
+        const int rowsPerColumn = std::max((bottom - top) / std::max(m.legendLineHeight, 1), 1);
+        const int columnW = 150;
+        for (int s = 0; s < kLegendSymbols; ++s) {
+            const int column = s / rowsPerColumn;
+            const TimelineBox box{plot.x + 2 + column * columnW,
+                                  top + (s % rowsPerColumn) * m.legendLineHeight, columnW,
+                                  m.legendLineHeight};
+            if (!box.Inside(frame))
+                break;
+            picture.legend.push_back({s, box, Words(kLegendTexts[static_cast<size_t>(s)])});
+        }
+    }
+
+    picture.totalText = u"Total " + FormatTimelineDuration(layout.onceMs);
+    if (layout.runMs > layout.onceMs)
+        picture.runText = u"Looped " + FormatTimelineDuration(layout.runMs);
+    picture.modeText = RunModeText(layout);
+    picture.footerText = picture.modeText;
+    if (layout.runMs > layout.onceMs)
+        picture.footerText += u" (each row once " + FormatTimelineDuration(layout.onceMs) + u")";
+    if (layout.everyPass)
+        picture.footerText += layout.passesCut ? u" \u00b7 the first 20000 rows of the passes"
+                                               : u" \u00b7 every pass";
     return picture;
 }
 
@@ -499,15 +964,65 @@ TimelineRef HitTimeline(const TimelinePicture& picture, int x, int y)
         if (wider.Contains(x, y))
             return it->ref;
     }
+    for (const PlacedItem& warning : picture.warnings)
+        if (warning.box.Contains(x, y))
+            return warning.ref;
+    for (const PlacedLane& lane : picture.lanes)
+        if (lane.label.Contains(x, y))
+            return {ItemLane, lane.lane};
     return {};
 }
 
 TimelineBox BoxOfItem(const TimelinePicture& picture, TimelineRef item)
 {
+    if (item.kind == ItemWarning) {
+        for (const PlacedItem& warning : picture.warnings)
+            if (warning.ref == item)
+                return warning.box;
+        return {};
+    }
+    if (item.kind == ItemLane) {
+        for (const PlacedLane& lane : picture.lanes)
+            if (lane.lane == item.index)
+                return lane.label;
+        return {};
+    }
     for (const PlacedItem& placed : picture.items)
         if (placed.ref == item)
             return placed.box;
     return {};
+}
+
+TimelineCursor CursorAt(const TimelineLayout& layout, const TimelinePicture& picture, int x, int y)
+{
+    TimelineCursor cursor;
+    const TimelineBox& plot = picture.plot;
+    const int top = picture.scale.y;
+    cursor.inside = plot.w > 0 && x >= plot.x && x < plot.x + plot.w && y >= top &&
+                    y < plot.y + plot.h && !layout.rowItem.empty();
+    if (!cursor.inside)
+        return cursor;
+    cursor.x = x;
+    cursor.ms = TimelineMsAt(picture, x);
+    cursor.row = RowAt(layout, cursor.ms);
+    cursor.held = HeldAt(layout, cursor.ms);
+    AppendNumber(cursor.text, cursor.ms);
+    cursor.text += u"ms";
+    if (cursor.row >= 0) {
+        cursor.text += u" \u00b7 row ";
+        AppendNumber(cursor.text, cursor.row + 1);
+    }
+    if (cursor.held.empty()) {
+        cursor.text += u" \u00b7 nothing held";
+        return cursor;
+    }
+    cursor.text += u" \u00b7 held: ";
+    for (size_t i = 0; i < cursor.held.size(); ++i) {
+        if (i > 0)
+            cursor.text += u", ";
+        cursor.text += layout.lanes[static_cast<size_t>(cursor.held[i])].label;
+    }
+    return cursor;
 }
 
 } // namespace vantor

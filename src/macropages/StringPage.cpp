@@ -185,6 +185,7 @@ void CStringPage::FillSelector()
 
 void CStringPage::ShowRunMode(int runMode)
 {
+    timeline->SetRunMode(runMode);
     for (size_t i = 0; i < runModes.size(); ++i)
         ShowSwitch(runModes[i], kRunModeButtons[i] == runMode, kRunModePictures[i][0],
                    kRunModePictures[i][1]);
@@ -227,6 +228,8 @@ void CStringPage::ShowPage(bool show)
         StopRecording();
         hide();
         timeline->hide();
+        if (QWidget* larger = timeline->Larger())
+            larger->hide(); // it shows this page's list
         return;
     }
     Refresh();

@@ -425,5 +425,61 @@ TEST(Image, CellTransfersKeepTheFlagsInStep)
     EXPECT_EQ(f.image.ReadCell(9000), 0);
 }
 
+// What one channel learns of the mouse reaches the image that owns that knowledge: every byte the
+// other channel reads or writes, and what the cell makes of it.
+TEST(Image, TheOtherChannelsBytesReachTheOwner)
+{
+    struct Case
+    {
+        const char* name;
+        ImageCell before;
+        int learnt;
+        ImageCell after;
+    };
+    const Case cases[] = {
+        {"never read: the mouse's byte", {0, 0, 0, 0}, 0x12, {1, 0, 0x12, 0x12}},
+        {"unchanged: the mouse's new byte", {1, 0, 0x30, 0x30}, 0x12, {1, 0, 0x12, 0x12}},
+        {"changed: the user's byte stays to be saved",
+         {1, 1, 0x44, 0x30},
+         0x12,
+         {1, 1, 0x44, 0x12}},
+        {"changed to what the mouse now holds: nothing to save",
+         {1, 1, 0x12, 0x30},
+         0x12,
+         {1, 0, 0x12, 0x12}},
+        {"changed, never read", {0, 1, 0x44, 0}, 0x12, {1, 1, 0x44, 0x12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MouseFixture f;
+        CRecordingPauser pauser;
+        CIcKX41Vx owner(f.bus, pauser);
+        owner.cells[0x40] = c.before;
+        struct CSink : CMouseBytesSink
+        {
+            void MouseByte(int address, int value) override
+            {
+                owner->KnowMouseByte(address, value);
+            }
+            CIcKX41Vx* owner;
+        } sink;
+        sink.owner = &owner;
+        f.image.mouseBytes = &sink;
+        f.mouse().Memory()[0x40] = static_cast<uint8_t>(c.learnt);
+        int value = 0;
+        ASSERT_EQ(f.image.ReadByte(0x40, value), 1);
+        const ImageCell& cell = owner.cells[0x40];
+        EXPECT_EQ(cell.loaded, c.after.loaded);
+        EXPECT_EQ(cell.dirty, c.after.dirty);
+        EXPECT_EQ(cell.value, c.after.value);
+        EXPECT_EQ(cell.mouse, c.after.mouse);
+        // A write tells the owner too.
+        ASSERT_EQ(f.image.WriteByte(0x41, 0x77), 1);
+        EXPECT_EQ(owner.cells[0x41].mouse, 0x77);
+        EXPECT_EQ(owner.cells[0x41].value, 0x77);
+        EXPECT_EQ(owner.cells[0x41].loaded, 1);
+    }
+}
+
 } // namespace
 } // namespace vantor

@@ -297,8 +297,8 @@ TEST(NothingLost, AForeignStringOpenedAndLeftIsNotRewritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window w(0x0603, [&](CSimulatedMouse& mouse) {
-            const int start = c.macro ? MacroBlockAddress(kKX41, 1, 1)
-                                      : ScriptHeaderAddress(kKX41, 0);
+            const int start =
+                c.macro ? MacroBlockAddress(kKX41, 1, 1) : ScriptHeaderAddress(kKX41, 0);
             const int n = static_cast<int>(c.bytes.size());
             mouse.Memory()[static_cast<size_t>(start)] = static_cast<uint8_t>(n);
             if (!c.macro)
@@ -379,6 +379,39 @@ TEST(NothingLost, UndoOfAStoredMacroReparsesItsList)
     w.engine.OnApply();
     w.Run();
     EXPECT_EQ(w.Bytes(block, 12), before);
+}
+
+// Rows a redo puts back into an editor that is no longer open reach the mouse with the next save.
+TEST(NothingLost, RowsRedoneIntoAClosedEditorAreSaved)
+{
+    Window w;
+    w.OpenMacro(1, 1);
+    w.Record();
+    CLVCmdList* list = w.engine.strings.MacroList(1, 1);
+    list->Append(0x04);
+    list->Append(0x84);
+    w.Record();
+    ASSERT_EQ(w.undo.size(), 1u);
+    std::vector<uint8_t> rows;
+    EncodeString(*list, rows);
+    // The macro is read again from the mouse; the undo finds other rows and leaves them.
+    ASSERT_EQ(w.engine.StartJob(JobKind::LoadMacro), 1);
+    w.Run();
+    const EditStep step = w.undo.back();
+    w.Undo();
+    w.engine.LeaveEditor();
+    w.Record();
+    const int changed = w.recorder.Apply(step, false); // redo, with the editor closed
+    if (changed < 0)
+        w.engine.RecomputeEditChanged();
+    else
+        w.engine.SetEditChanged(changed != 0);
+    EXPECT_EQ(w.engine.editChanged, 1);
+    w.engine.OnApply();
+    w.Run();
+    const int block = MacroBlockAddress(kKX41, 1, 1);
+    EXPECT_EQ(w.mouse->ByteAt(block), static_cast<int>(rows.size()));
+    EXPECT_EQ(w.Bytes(block + 3, static_cast<int>(rows.size())), rows);
 }
 
 } // namespace

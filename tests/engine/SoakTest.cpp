@@ -660,10 +660,14 @@ public:
             const int a = change.address;
             Current().touched.insert(a);
             const ImageCell& cell = f.engine.editImage.cells[static_cast<size_t>(a)];
-            if (cell.dirty)
+            if (cell.dirty) {
                 intent[a] = cell.value & 0xFF;
-            else
+            } else {
+                // Nothing to save here: the mouse must keep the byte it had.
                 intent.erase(a);
+                if (Current().mouse->ByteAt(a) == Current().base[static_cast<size_t>(a)])
+                    Current().touched.erase(a);
+            }
         }
     }
     void Undo(bool back)
@@ -674,11 +678,36 @@ public:
             return;
         EditStep step = std::move(from.back());
         from.pop_back();
+        // A list that showed its string as the image held it shows, after the undo, the string the
+        // image then holds (unless the step itself puts rows back into it).
+        std::array<bool, kMacroLists + kScriptLists> inSync{};
+        for (int i = 0; i < kMacroLists + kScriptLists; ++i)
+            inSync[static_cast<size_t>(i)] =
+                f.engine.strings.ParsedAt(i) && !f.engine.strings.EditedAt(i);
+        for (const ListChange& change : step.lists)
+            inSync[static_cast<size_t>(change.list)] = false;
+        const auto cellsBefore = f.engine.editImage.cells;
         const int changed = recorder.Apply(step, back);
+        // Rows put back into a closed editor go into the image as the undo's own cells.
+        for (int a = 0; a < kImageCells; ++a) {
+            const ImageCell& was = cellsBefore[static_cast<size_t>(a)];
+            const ImageCell& now = f.engine.editImage.cells[static_cast<size_t>(a)];
+            if (was.value != now.value || was.dirty != now.dirty)
+                Learn(a);
+        }
         if (changed < 0)
             f.engine.RecomputeEditChanged();
         else
             f.engine.SetEditChanged(changed != 0);
+        for (int i = 0; i < kMacroLists + kScriptLists; ++i) {
+            if (inSync[static_cast<size_t>(i)] && f.engine.strings.ParsedAt(i) &&
+                f.engine.strings.EditedAt(i)) {
+                if (lost < 5)
+                    ADD_FAILURE() << "after an undo editor " << i << " shows rows the image lacks";
+                ++lost;
+            }
+        }
+        openEdited = true;
         Learn(step);
         to.push_back(std::move(step));
     }
@@ -689,8 +718,7 @@ public:
     {
         RunWithEvents(f);
         recorder.Rebase();
-        if (!f.engine.connected)
-            Disconnected();
+        Follow();
     }
     // The window lost the mouse: what it held unsaved is gone with the connection.
     void Disconnected()
@@ -727,9 +755,12 @@ public:
         const ImageCell* cell = f.engine.editImage.Cell(address);
         if (cell && cell->dirty)
             intent[address] = cell->value & 0xFF;
+        else
+            intent.erase(address);
     }
 
-    // A save with faults in its exchanges: OK, Apply or a transfer button's save.
+    // A save with faults in its exchanges: OK, Apply or a transfer button's save. A save that
+    // ends with the restart command meets the mouse's leaving and return in one of several ways.
     bool Save(const std::function<void()>& start, bool all)
     {
         SoakMouse& mouse = Current();
@@ -739,19 +770,36 @@ public:
             mouse.mouse->faults.unplugAfter = Pick(1, 40);
         const size_t messages = f.view.boxes.shown.size();
         const int closes = f.view.closes;
+        bool restarted = false;
         start();
-        RunWithEvents(f);
+        while (f.timers.FireNext()) {
+            if (f.engine.restarting && !restarted) {
+                restarted = true;
+                mouse.mouse->faults.failRate = 0;
+                if (all)
+                    CheckSaved("before the restart");
+                RestartMeets();
+            }
+            f.bus.DeliverPending();
+        }
+        f.bus.DeliverPending();
         mouse.mouse->faults.failRate = 0;
         mouse.mouse->faults.unplugAfter = -1;
         recorder.Rebase();
-        if (f.view.boxes.shown.size() > messages || !f.engine.connected) {
+        const size_t saved = current;
+        Follow();
+        if (restarted) {
+            ++saves;
+            ++restarts;
+            if (f.view.closes > closes)
+                Connect(current); // OK closed the program after the save
+            return true;
+        }
+        // A save cut by an unplug (the window may then hold another mouse) or that said it failed.
+        if (f.view.boxes.shown.size() > messages || !f.engine.connected || current != saved) {
             ++failedSaves;
-            if (!f.engine.connected)
-                Disconnected();
             return false;
         }
-        if (f.engine.restarting)
-            Restart();
         ++saves;
         if (all)
             CheckSaved("after a save");
@@ -759,27 +807,45 @@ public:
             Connect(current); // the program ended; its next start loads afresh
         return true;
     }
-    // The mouse is away for its restart: it comes back, or is unplugged before it does, or
-    // another mouse is plugged in meanwhile.
-    void Restart()
+    // The restart command was sent; the mouse's leaving and return wait to be delivered. It comes
+    // back, or is unplugged before the window sees it return, or another mouse arrives meanwhile.
+    void RestartMeets()
     {
-        const int way = Pick(0, 3);
-        ++restarts;
-        if (way == 0) {
-            for (const auto& path : f.bus.Paths())
-                f.bus.Unplug(path);
-            RunWithEvents(f);
+        const int way = Pick(0, 2);
+        if (way == 1) {
+            f.bus.Unplug(Current().path);
+        } else if (way == 2 && mice.size() > 1) {
+            SoakMouse& other = mice[(current + 1) % mice.size()];
+            other.mouse->faults = {};
+            other.path = f.bus.Plug(other.mouse, other.path);
+        }
+    }
+    // After plug events the window may hold another mouse, or none.
+    void Follow()
+    {
+        if (!f.engine.connected) {
             Disconnected();
             return;
         }
-        if (way == 1 && mice.size() > 1) {
-            Connect((current + 1) % mice.size());
-            return;
+        for (size_t m = 0; m < mice.size(); ++m) {
+            if (m != current && f.engine.editImage.IsSamePath(mice[m].path)) {
+                // The window connected the other mouse and loaded it afresh.
+                current = m;
+                mice[m].base = mice[m].mouse->Memory();
+                mice[m].touched.clear();
+                Disconnected();
+                if (Family() == kKX52)
+                    Learn(KX52SettingByte);
+            }
         }
+    }
+    void Restart()
+    {
         if (f.bus.Paths().empty())
             f.bus.Plug(Current().mouse, Current().path);
         RunWithEvents(f);
         recorder.Rebase();
+        Follow();
     }
 
     // What the mouse and the window agree on after a save of all changes.
@@ -846,13 +912,41 @@ public:
             if (!cell.loaded || cell.dirty)
                 continue;
             ++ownerChecked;
-            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) || cell.mouse != (cell.value & 0xFF)) {
+            if ((cell.value & 0xFF) != mouse.mouse->ByteAt(a) ||
+                cell.mouse != (cell.value & 0xFF)) {
                 if (unasked < 5)
                     ADD_FAILURE() << "the window thinks the mouse holds " << (cell.value & 0xFF)
-                                  << " at " << a << " but it holds "
-                                  << int(mouse.mouse->ByteAt(a)) << " " << when;
+                                  << " at " << a << " but it holds " << int(mouse.mouse->ByteAt(a))
+                                  << " " << when;
                 ++unasked;
             }
+        }
+    }
+
+    // Stores the open editor's rows as leaving it, OK, Apply or a save does; rows the user did not
+    // touch since the editor opened leave the string exactly as it is.
+    void StoreOpen(const std::function<void()>& store)
+    {
+        Record();
+        const int mode = f.engine.editMode;
+        const StringSlot slot = mode == 0 ? StringSlot{} : f.engine.strings.SlotAt(OpenIndex());
+        store();
+        EditStep step = recorder.Take();
+        if (slot.valid && !openEdited) {
+            for (const CellChange& change : step.cells) {
+                const int a = change.address;
+                if (a == slot.lengthAddress || a == slot.lengthHighAddress ||
+                    (a >= slot.dataAddress && a < slot.dataAddress + slot.capacity)) {
+                    if (unasked < 5)
+                        ADD_FAILURE() << "a string the user did not edit was rewritten at " << a;
+                    ++unasked;
+                }
+            }
+        }
+        if (!step.Empty()) {
+            Learn(step);
+            undo.push_back(std::move(step));
+            redo.clear();
         }
     }
 
@@ -939,6 +1033,7 @@ public:
     std::vector<EditStep> undo;
     std::vector<EditStep> redo;
     std::map<int, int> intent; // what the user wants on the mouse, by address
+    bool openEdited = false;   // the user changed the open editor's rows since it opened
     std::vector<QString> backups;
     long long saves = 0, failedSaves = 0, connections = 0, restarts = 0, bytesChecked = 0;
     long long shownChecked = 0, ownerChecked = 0, closesDroppingEdits = 0;
@@ -957,14 +1052,15 @@ struct SoakAction
 void OpenEditor(CActionSoak& s)
 {
     CMainFrameEngine& e = s.f.engine;
-    e.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { e.LeaveEditor(); });
+    s.openEdited = false;
     TransferState& t = e.transfer;
     const int p = s.Profile();
     if (s.Chance(60)) {
         t.selectedMacro = s.Pick(2, 7);
         const int k = t.selectedMacro - 2;
-        e.strings.OpenMacro(p, k, t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
+        e.strings.OpenMacro(p, k,
+                            t.macroLoaded[static_cast<size_t>(p - 1)][static_cast<size_t>(k)]);
         e.SetEditMode(1);
     } else {
         t.selectedScript = s.Pick(0, ScriptCount(s.Family()) - 1);
@@ -1006,6 +1102,7 @@ void EditRows(CActionSoak& s)
             list->Append(key | kReleaseBit);
         }
     }
+    s.openEdited = true;
     s.Record();
 }
 
@@ -1021,6 +1118,7 @@ void ClearEditor(CActionSoak& s)
         if (e.strings.ClearScript(t.selectedScript) == 1)
             t.scriptLoaded[static_cast<size_t>(t.selectedScript)] = 1;
     }
+    s.openEdited = true;
     s.Record();
 }
 
@@ -1039,8 +1137,9 @@ void ChooseHeader(CActionSoak& s)
                        : e.strings.ChooseMacroRunMode(s.Profile(), t.selectedMacro - 2,
                                                       kModes[s.Pick(0, 2)]);
     else
-        changed = step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
-                       : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
+        changed =
+            step ? e.strings.ChooseScriptDelayStep(t.selectedScript, s.Pick(0, kDelaySteps - 1))
+                 : e.strings.ChooseScriptRunMode(t.selectedScript, kModes[s.Pick(0, 2)]);
     if (changed)
         e.SetEditChanged(true);
     s.Record();
@@ -1048,8 +1147,7 @@ void ChooseHeader(CActionSoak& s)
 
 void LeaveEditor(CActionSoak& s)
 {
-    s.f.engine.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.LeaveEditor(); });
 }
 
 void EditButtonByte(CActionSoak& s)
@@ -1073,8 +1171,7 @@ void SaveAll(CActionSoak& s, bool ok)
 {
     CMainFrameEngine& e = s.f.engine;
     // The window stores the open editor's rows when OK or Apply is pressed.
-    if (e.StoreOpenEditor() == 1)
-        s.Record();
+    s.StoreOpen([&] { e.StoreOpenEditor(); });
     s.Save([&] { ok ? e.OnOk() : e.OnApply(); }, true);
 }
 
@@ -1109,8 +1206,7 @@ void Redo(CActionSoak& s)
 
 void SelectProfile(CActionSoak& s)
 {
-    s.f.engine.LeaveEditor();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.LeaveEditor(); });
     s.f.engine.SetEditMode(0);
     s.f.engine.SelectProfile(s.Pick(1, 3));
 }
@@ -1124,6 +1220,10 @@ void LoadFromMouse(CActionSoak& s)
         return;
     s.Run();
     s.DropReadAddresses();
+    // The open editor shows the string anew, and a delay step the selector lacks becomes its
+    // first step, as at every opening.
+    if (s.Idle() && s.f.engine.editMode != 0)
+        s.Learn(s.f.engine.strings.SlotAt(s.OpenIndex()).delayStepAddress);
 }
 
 void SaveToMouse(CActionSoak& s)
@@ -1133,8 +1233,8 @@ void SaveToMouse(CActionSoak& s)
                          : e.editMode == 1 ? JobKind::SaveMacro
                                            : JobKind::SaveScript;
     // The save stores the open editor's rows first.
-    if (e.editMode != 0 && e.StoreOpenEditor() == 1)
-        s.Record();
+    if (e.editMode != 0)
+        s.StoreOpen([&] { e.StoreOpenEditor(); });
     if (s.Save([&] { e.StartJob(kind); }, false)) {
         for (int i = 0; i < e.transfer.listCount; ++i) {
             const int a = e.transfer.transferList[static_cast<size_t>(i)];
@@ -1182,8 +1282,7 @@ void Upload(CActionSoak& s)
 void SaveToLibrary(CActionSoak& s)
 {
     s.dialogs.name = s.FileName(s.f.engine.editMode, s.Pick(0, 2));
-    s.f.engine.SaveToLibrary();
-    s.Record();
+    s.StoreOpen([&] { s.f.engine.SaveToLibrary(); });
 }
 
 void LoadFromLibrary(CActionSoak& s)
@@ -1192,6 +1291,16 @@ void LoadFromLibrary(CActionSoak& s)
         return;
     s.f.engine.LoadFromLibrary();
     s.Record();
+}
+
+// A file tried on another profile (or, in an editor, the open string) and taken back at once.
+void TryAFileAndUndo(CActionSoak& s)
+{
+    if (s.f.engine.editMode == 0)
+        s.f.engine.SelectProfile(s.Pick(1, 3));
+    LoadFromLibrary(s);
+    if (s.Chance(70))
+        s.Undo(true);
 }
 
 void Backup(CActionSoak& s)
@@ -1240,7 +1349,7 @@ void VerifyOrRestore(CActionSoak& s, bool restore)
 void CloseDuringAJob(CActionSoak& s)
 {
     CMainFrameEngine& e = s.f.engine;
-    const int kind = s.Pick(0, 6);
+    const int kind = s.Pick(0, 7);
     switch (kind) {
     case 0:
         break; // no job
@@ -1259,8 +1368,9 @@ void CloseDuringAJob(CActionSoak& s)
     case 4:
         if (s.SelectFile()) {
             const int mode = e.editMode;
-            e.StartJob(mode == 0 ? JobKind::UploadProfile
-                                 : mode == 1 ? JobKind::UploadMacro : JobKind::UploadScript);
+            e.StartJob(mode == 0   ? JobKind::UploadProfile
+                       : mode == 1 ? JobKind::UploadMacro
+                                   : JobKind::UploadScript);
             s.TouchJobList();
         }
         break;
@@ -1270,11 +1380,24 @@ void CloseDuringAJob(CActionSoak& s)
                    : e.editMode == 1 ? JobKind::DownloadMacro
                                      : JobKind::DownloadScript);
         break;
+    case 6:
+        if (!s.backups.empty()) {
+            BackupImage backup;
+            const QString file = s.backups.front();
+            if (ReadBackupFile(file, backup) == BackupRefusal::None &&
+                e.StartRestore(backup, file) == 1)
+                for (size_t a = 0; a < backup.bytes.size(); ++a)
+                    if (backup.bytes[a] != s.Current().mouse->Memory()[a])
+                        s.Current().touched.insert(static_cast<int>(a));
+        }
+        break;
     default:
         e.StartJob(JobKind::SaveProfile);
         break;
     }
-    for (int i = s.Pick(0, 5); i > 0; --i)
+    // A close during a restore's writes waits for the end of the restore, which reloads.
+    const bool restoring = kind == 6 && e.JobActive();
+    for (int i = s.Pick(0, restoring ? 7000 : 5); i > 0; --i)
         s.f.timers.FireNext();
     const bool unsaved = !s.intent.empty() || e.OpenEditorUnstored();
     const size_t questions = s.f.view.boxes.shown.size();
@@ -1290,14 +1413,13 @@ void CloseDuringAJob(CActionSoak& s)
         s.Connect(s.current);
         return;
     }
-    RunWithEvents(s.f);
-    s.recorder.Rebase();
-    if (!e.connected) {
-        s.Disconnected();
+    s.Run();
+    if (!e.connected)
         return;
-    }
     if (kind == 4)
         s.AfterUpload();
+    if (restoring)
+        s.intent.clear(); // the restore's question said the unsaved edits are given up
     if (s.f.view.closes > closes) {
         // A close during a write job waits for its end, then the program ends.
         if (kind == 1 && e.unheldAddresses.empty()) {
@@ -1359,6 +1481,7 @@ const SoakAction kSoakActions[] = {
     {"upload",                         3, Upload},
     {"save to the library",            3, SaveToLibrary},
     {"load from the library",          4, LoadFromLibrary},
+    {"try a library file and undo",    2, TryAFileAndUndo},
     {"backup",                         1, Backup},
     {"verify",                         1, [](CActionSoak& s) { VerifyOrRestore(s, false); }},
     {"restore",                        1, [](CActionSoak& s) { VerifyOrRestore(s, true); }},
@@ -1388,7 +1511,10 @@ class ActionSoak : public ::testing::TestWithParam<SoakFamily>
 TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
 {
     const SoakFamily& family = GetParam();
-    CActionSoak s(family.models, 20270102 + static_cast<unsigned>(family.models.front().first));
+    // VANTOR_SOAK_SEED varies the user's choices from run to run.
+    const char* seedText = std::getenv("VANTOR_SOAK_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 20270102u;
+    CActionSoak s(family.models, seed + static_cast<unsigned>(family.models.front().first));
     const std::vector<SoakAction> actions = AllSoakActions();
     int totalWeight = 0;
     for (const SoakAction& action : actions)
@@ -1406,12 +1532,16 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
         while (at >= actions[chosen].weight)
             at -= actions[chosen++].weight;
         SCOPED_TRACE(actions[chosen].name);
-        const size_t kTraceAt = std::getenv("VANTOR_SOAK_TRACE") ? std::atoi(std::getenv("VANTOR_SOAK_TRACE")) : 0;
-        if (std::getenv("VANTOR_SOAK_TRACE"))
-            std::printf("%d %s mode %d profile %d intent38 %d cell38 v%d d%d l%d m%d\n", round, actions[chosen].name,
-                        s.f.engine.editMode, s.Profile(), s.intent.count(kTraceAt) ? s.intent[kTraceAt] : -1,
-                        s.f.engine.editImage.cells[kTraceAt].value, s.f.engine.editImage.cells[kTraceAt].dirty,
-                        s.f.engine.editImage.cells[kTraceAt].loaded, s.f.engine.editImage.cells[kTraceAt].mouse);
+        // VANTOR_SOAK_TRACE=ADDRESS prints each action with that cell and the user's wish there.
+        if (const char* trace = std::getenv("VANTOR_SOAK_TRACE")) {
+            const int a = std::atoi(trace);
+            const ImageCell& cell = s.f.engine.editImage.cells[static_cast<size_t>(a & 0x1FFF)];
+            std::printf("%d %s: mode %d, profile %d; cell %d value %d dirty %d loaded %d mouse %d, "
+                        "wanted %d\n",
+                        round, actions[chosen].name, s.f.engine.editMode, s.Profile(), a,
+                        cell.value, cell.dirty, cell.loaded, cell.mouse,
+                        s.intent.count(a) ? s.intent[a] : -1);
+        }
         actions[chosen].run(s);
         ++taken[actions[chosen].name];
         s.CheckUnasked(actions[chosen].name);

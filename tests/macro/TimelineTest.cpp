@@ -1,14 +1,19 @@
 #include "MacroTestSupport.h"
 
 #include "macro/CmdList.h"
+#include "macro/StringPages.h"
 #include "macro/Timeline.h"
 #include "model/AddressMap.h"
 #include "model/ValueRules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantor::test {
@@ -314,72 +319,98 @@ std::vector<std::vector<uint8_t>> FullStrings()
     return strings;
 }
 
+// Sizes of the page's timeline, of its larger view, of a saved picture, and too small for anything.
+constexpr std::pair<int, int> kPictureSizes[] = {
+    {380, 153}, {900, 460}, {2400, 1400}, {40, 30}, {0, 0}};
+
 TEST(TimelineLayout, AListOfTheLargestSizeFitsWithoutOverflow)
 {
     for (const std::vector<uint8_t>& bytes : FullStrings()) {
         const std::vector<CmdRow> rows = RowsOf(bytes);
         ASSERT_GT(rows.size(), 100u);
         for (int tickMs : {8, 12, 504}) {
-            const TimelineLayout layout = LayOutTimeline(rows, tickMs);
-            SCOPED_TRACE(testing::Message() << rows.size() << " rows, tick " << tickMs);
-            EXPECT_EQ(layout.rowItem.size(), rows.size());
-            for (size_t r = 1; r < layout.rowStartMs.size(); ++r)
-                ASSERT_GE(layout.rowStartMs[r], layout.rowStartMs[r - 1]);
-            EXPECT_GT(layout.totalMs, 0);
-            EXPECT_GE(layout.runMs, layout.totalMs);
-            EXPECT_LE(layout.runMs, kTimelineMaxMs);
-            // The widget's size, a saved picture's size, and sizes too small for anything.
-            for (auto [w, h] :
-                 {std::pair{130, 404}, std::pair{900, 1400}, std::pair{40, 30}, std::pair{0, 0}}) {
-                SCOPED_TRACE(testing::Message() << w << "x" << h);
-                const TimelinePicture picture = PlaceTimeline(layout, w, h);
-                EXPECT_TRUE(picture.plot.Inside(picture.frame));
-                EXPECT_TRUE(picture.labels.Inside(picture.frame));
-                EXPECT_TRUE(picture.footer.Inside(picture.frame));
-                EXPECT_EQ(picture.lanes.size(), layout.lanes.size());
-                for (const TimelineBox& lane : picture.lanes)
-                    EXPECT_TRUE(lane.Inside(picture.plot));
-                EXPECT_EQ(picture.items.size(),
-                          layout.spans.size() + layout.marks.size() + layout.loops.size());
-                for (const PlacedItem& item : picture.items)
-                    ASSERT_TRUE(item.box.Inside(picture.plot))
-                        << item.ref.kind << " " << item.ref.index;
-                for (const ScaleTick& tick : picture.ticks) {
-                    EXPECT_GE(tick.y, picture.plot.y);
-                    EXPECT_LE(tick.y, picture.plot.y + std::max(picture.plot.h - 1, 0));
-                }
-                if (picture.plot.h > 0) {
-                    EXPECT_LE(static_cast<int>(picture.ticks.size()),
-                              picture.plot.h / kTimelineMetrics.minTickGap + 2);
+            for (bool everyPass : {false, true}) {
+                const TimelineLayout layout = LayOutTimeline(rows, tickMs, {0, everyPass, -1});
+                SCOPED_TRACE(testing::Message() << rows.size() << " rows, tick " << tickMs
+                                                << (everyPass ? ", every pass" : ""));
+                EXPECT_EQ(layout.rowItem.size(), rows.size());
+                for (size_t r = 1; r < layout.rowStartMs.size(); ++r)
+                    ASSERT_GE(layout.rowStartMs[r], layout.rowStartMs[r - 1]);
+                for (size_t r = 1; r < layout.stepStartMs.size(); ++r)
+                    ASSERT_GE(layout.stepStartMs[r], layout.stepStartMs[r - 1]);
+                EXPECT_LE(layout.stepRow.size(), static_cast<size_t>(kMaxPassRows));
+                EXPECT_GT(layout.totalMs, 0);
+                EXPECT_GE(layout.runMs, layout.onceMs);
+                EXPECT_LE(layout.runMs, kTimelineMaxMs);
+                for (auto [w, h] : kPictureSizes) {
+                    SCOPED_TRACE(testing::Message() << w << "x" << h);
+                    // The whole macro, and a narrow view in its middle.
+                    const TimelineView middle{layout.totalMs / 2, MinTimelineSpan(layout), 5};
+                    for (const TimelineView& view : {TimelineView{}, middle}) {
+                        const TimelinePicture picture = PlaceTimeline(layout, w, h, view);
+                        for (const TimelineBox* box :
+                             {&picture.header, &picture.scale, &picture.loops, &picture.names,
+                              &picture.plot, &picture.footer})
+                            EXPECT_TRUE(box->Inside(picture.frame));
+                        EXPECT_LE(static_cast<int>(picture.lanes.size()), picture.lanesShown);
+                        for (const PlacedLane& lane : picture.lanes) {
+                            EXPECT_TRUE(lane.row.Inside(picture.plot));
+                            EXPECT_TRUE(lane.label.Inside(picture.names));
+                        }
+                        for (const PlacedItem& item : picture.items)
+                            ASSERT_TRUE(item.box.Inside(item.ref.kind == ItemLoop ? picture.loops
+                                                                                  : picture.plot))
+                                << item.ref.kind << " " << item.ref.index;
+                        for (const PlacedItem& warning : picture.warnings)
+                            EXPECT_TRUE(warning.box.Inside(picture.footer));
+                        for (const ScaleTick& tick : picture.ticks) {
+                            EXPECT_GE(tick.x, picture.plot.x);
+                            EXPECT_LE(tick.x, picture.plot.x + picture.plot.w);
+                        }
+                        if (picture.plot.w > 0) {
+                            EXPECT_LE(static_cast<int>(picture.ticks.size()),
+                                      picture.plot.w / kTimelineMetrics.minTickGap + 2);
+                        }
+                    }
                 }
             }
         }
     }
-    // Nested loops of 256 runs multiply past any clock: the run time saturates and says so.
+    // Nested loops of 256 runs multiply past any clock: the run time saturates and says so in
+    // words; every pass is drawn up to its limit and says that too.
     const TimelineLayout deep = LayOutTimeline(RowsOf(FullStrings()[2]), 504);
     EXPECT_EQ(deep.runMs, kTimelineMaxMs);
-    EXPECT_EQ(Utf8(PlaceTimeline(deep, 130, 404).runText).rfind("Looped > ", 0), 0u);
+    EXPECT_EQ(Utf8(PlaceTimeline(deep, 380, 153).runText), "Looped more than a year");
     EXPECT_EQ(deep.loopLevels, static_cast<int>(deep.loops.size()));
+    const TimelineLayout passes = LayOutTimeline(RowsOf(FullStrings()[2]), 504, {0, true, -1});
+    EXPECT_TRUE(passes.passesCut);
+    EXPECT_EQ(passes.stepRow.size(), static_cast<size_t>(kMaxPassRows));
+    EXPECT_NE(Utf8(PlaceTimeline(passes, 380, 153).footerText).find("the first 20000 rows"),
+              std::string::npos);
 }
 
 TEST(TimelinePicture, ItemsAreFoundWhereTheyAreDrawnAndSelectionFindsItsItems)
 {
     // Ctrl held over a wheel step, then a pause and a long wait.
     const TimelineLayout layout = Lay({0x70, 0x01, 0x20, 0x7E, 0x01, 0x20, 0xF0, 0x81, 0x01, 0x40});
-    const TimelinePicture picture = PlaceTimeline(layout, 130, 404);
+    const TimelinePicture picture = PlaceTimeline(layout, 380, 153);
     ASSERT_EQ(picture.items.size(), 3u);
     for (const PlacedItem& item : picture.items) {
         SCOPED_TRACE(item.ref.index);
         const TimelineBox& b = item.box;
         EXPECT_EQ(HitTimeline(picture, b.x + b.w / 2, b.y + b.h / 2), item.ref);
-        EXPECT_EQ(BoxOfItem(picture, item.ref).y, b.y);
+        EXPECT_EQ(BoxOfItem(picture, item.ref).x, b.x);
     }
-    // Time runs down the picture at one scale.
+    // Time runs from left to right at one scale; each lane is a row of its own.
     const TimelineBox bar = BoxOfItem(picture, {ItemSpan, 0});
     const TimelineBox wheel = BoxOfItem(picture, {ItemMark, 0});
-    EXPECT_EQ(bar.y, picture.plot.y);
-    EXPECT_NEAR(wheel.y + wheel.h / 2 - picture.plot.y, (bar.y + bar.h - picture.plot.y) / 2, 2);
-    EXPECT_EQ(HitTimeline(picture, 1, 1), TimelineRef{}) << "the scale is no item";
+    EXPECT_EQ(bar.x, picture.plot.x);
+    EXPECT_NEAR(wheel.x + wheel.w / 2 - picture.plot.x, (bar.x + bar.w - picture.plot.x) / 2, 2);
+    EXPECT_GE(wheel.y, bar.y + bar.h - 2) << "the wheel's lane is under the Ctrl lane";
+    EXPECT_EQ(HitTimeline(picture, picture.plot.x + 2, 2), TimelineRef{})
+        << "the header is no item";
+    const TimelineBox name = picture.lanes[0].label;
+    EXPECT_EQ(HitTimeline(picture, name.x + 4, name.y + name.h / 2), (TimelineRef{ItemLane, 0}));
 
     const std::vector<uint8_t> releaseOnly = {0, 0, 1, 0};
     EXPECT_EQ(ItemsOfRows(layout, releaseOnly), (std::vector<TimelineRef>{{ItemSpan, 0}}));
@@ -399,23 +430,468 @@ TEST(TimelinePicture, ScaleAndDurationsRead)
         const char* duration;
     };
     const std::vector<Case> cases = {
-        {0, "0", "0ms"},           {50, "50ms", "50ms"},           {1000, "1s", "1000ms"},
-        {1500, "1.5s", "1.5sec"},  {59'940, "59.9s", "59.9sec"},   {90'000, "1m30s", "1m 30s"},
-        {120'000, "2m", "2m 00s"}, {5'400'000, "1h30m", "1h 30m"}, {7'200'000, "2h", "2h 00m"},
+        {0, "0", "0ms"},
+        {50, "50ms", "50ms"},
+        {1000, "1s", "1000ms"},
+        {1500, "1.5s", "1.5sec"},
+        {1999, "1.999s", "2.0sec"}, // the list's rounding, not a cut to 1.9
+        {1050, "1.05s", "1.1sec"},
+        {59'940, "59.94s", "59.9sec"},
+        {90'000, "1m30s", "1m 30s"},
+        {120'000, "2m", "2m 00s"},
+        {125'500, "2m05.5s", "2m 06s"},
+        {5'400'000, "1h30m", "1h 30m"},
+        {3'630'000, "1h00m30s", "1h 01m"},
+        {7'200'000, "2h", "2h 00m"},
+        {273'600'000, "76h", "3d 04h"},
+        {kTimelineMaxMs, nullptr, "more than a year"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Utf8(FormatScaleLabel(c.ms)), c.scale) << c.ms;
+        if (c.scale) {
+            EXPECT_EQ(Utf8(FormatScaleLabel(c.ms)), c.scale) << c.ms;
+        }
         EXPECT_EQ(Utf8(FormatTimelineDuration(c.ms)), c.duration) << c.ms;
     }
     // A scale step that reads well and keeps the labels apart.
     const TimelineLayout layout = Lay({0x04, 0x01, 0xFF, 0x84}, 12); // 3084 ms
-    const TimelinePicture picture = PlaceTimeline(layout, 130, 404);
-    EXPECT_EQ(picture.scaleStepMs, 500);
+    const TimelinePicture picture = PlaceTimeline(layout, 380, 153);
+    EXPECT_EQ(picture.scaleStepMs, 1000);
     ASSERT_GE(picture.ticks.size(), 2u);
-    EXPECT_GE(picture.ticks[1].y - picture.ticks[0].y, kTimelineMetrics.minTickGap);
-    EXPECT_EQ(Utf8(picture.ticks[1].label), "500ms");
+    EXPECT_GE(picture.ticks[1].x - picture.ticks[0].x, kTimelineMetrics.minTickGap);
+    EXPECT_EQ(Utf8(picture.ticks[1].label), "1s");
     EXPECT_EQ(Utf8(picture.totalText), "Total 3.1sec");
     EXPECT_TRUE(picture.runText.empty());
+}
+
+// A scale label read back as milliseconds: "1h05m30.5s", "2m", "1.05s", "50ms", "0"; -1 when it
+// does not read.
+int64_t ReadScaleLabel(const std::string& label)
+{
+    if (label == "0")
+        return 0;
+    if (label.size() > 2 && label.compare(label.size() - 2, 2, "ms") == 0)
+        return std::stoll(label.substr(0, label.size() - 2));
+    int64_t ms = 0;
+    size_t p = 0;
+    while (p < label.size()) {
+        size_t q = p;
+        while (q < label.size() &&
+               (std::isdigit(static_cast<unsigned char>(label[q])) || label[q] == '.'))
+            ++q;
+        if (q == p || q == label.size())
+            return -1;
+        const std::string number = label.substr(p, q - p);
+        const size_t dot = number.find('.');
+        const int64_t whole = std::stoll(number.substr(0, dot));
+        int64_t thousandths = 0;
+        if (dot != std::string::npos) {
+            std::string digits = number.substr(dot + 1);
+            digits.resize(3, '0');
+            thousandths = std::stoll(digits);
+        }
+        switch (label[q]) {
+        case 'h':
+            ms += whole * 3'600'000;
+            break;
+        case 'm':
+            ms += whole * 60'000;
+            break;
+        case 's':
+            ms += whole * 1000 + thousandths;
+            break;
+        default:
+            return -1;
+        }
+        p = q + 1;
+    }
+    return ms;
+}
+
+// The labels of the scale never repeat: at every step the scale takes, at every size and from
+// any start, each reads back as its tick's time and they increase.
+TEST(TimelinePicture, ScaleLabelsAreDistinctAndIncreasingAtEveryScaleAndSize)
+{
+    // One row long enough for every step, and 124 rows of one tick each (the longest macro of
+    // the shortest rows).
+    std::vector<CmdRow> longRow(1);
+    longRow[0].opcode = 0x04;
+    longRow[0].ticks = 8'000'000; // 8 s short of 93 days at 1 s ticks
+    const TimelineLayout longest = LayOutTimeline(longRow, 1000);
+    const TimelineLayout oneTicks = Lay(std::vector<uint8_t>(124, 0x05));
+    std::vector<int64_t> seen;
+    for (const TimelineLayout* layout : {&longest, &oneTicks}) {
+        for (int width : {60, 200, 380, 900, 2400, 4000}) {
+            for (const TimelineMetrics& metrics : {kTimelineMetrics, kLargeTimelineMetrics}) {
+                for (int64_t span = 10; span <= layout->totalMs; span = span * 13 / 10 + 1) {
+                    for (int64_t start : {int64_t{0}, int64_t{999}, int64_t{61'001},
+                                          int64_t{3'599'500}, layout->totalMs / 3}) {
+                        const TimelinePicture picture =
+                            PlaceTimeline(*layout, width, 300, {start, span, 0}, metrics);
+                        SCOPED_TRACE(testing::Message()
+                                     << "width " << width << ", view " << picture.view.startMs
+                                     << " + " << picture.view.spanMs);
+                        seen.push_back(picture.scaleStepMs);
+                        int64_t previous = -1;
+                        int previousX = -1000;
+                        for (const ScaleTick& tick : picture.ticks) {
+                            const std::string label = Utf8(tick.label);
+                            ASSERT_EQ(ReadScaleLabel(label), tick.ms) << label;
+                            ASSERT_GT(tick.ms, previous) << label;
+                            ASSERT_GT(tick.x, previousX) << label;
+                            ASSERT_EQ(tick.ms % picture.scaleStepMs, 0) << label;
+                            previous = tick.ms;
+                            previousX = tick.x;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (int64_t step : TimelineScaleSteps())
+        EXPECT_NE(std::find(seen.begin(), seen.end(), step), seen.end()) << "step " << step;
+}
+
+TEST(TimelineView, ZoomKeepsThePointersTimeAndPanStaysInside)
+{
+    // 100 rows of A tapped with a 10-tick wait: 100 * 2 rows, 12 ms ticks.
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes.insert(bytes.end(), {0x04, 0x01, 0x09, 0x84});
+    const TimelineLayout layout = Lay(bytes);
+    ASSERT_EQ(layout.totalMs, 100 * (120 + 12));
+    const TimelineView whole = FitTimeline(layout);
+    EXPECT_EQ(whole, (TimelineView{0, layout.totalMs, 0}));
+    EXPECT_EQ(ClampTimelineView({}, layout), whole) << "a view of no span is the whole macro";
+
+    struct Case
+    {
+        const char* name;
+        TimelineView from;
+        double factor;
+        double anchor;
+    };
+    const std::vector<Case> cases = {
+        {"in at the left end", whole, 4, 0},
+        {"in at the middle", whole, 4, 0.5},
+        {"in near the right end", whole, 2.5, 0.9},
+        {"out around a quarter", {3000, 1000, 0}, 0.5, 0.25},
+        {"a small step in", {6000, 2000, 0}, 1.25, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelinePicture before = PlaceTimeline(layout, 380, 153, c.from);
+        const int x = before.plot.x + static_cast<int>(c.anchor * before.plot.w);
+        const int64_t at = TimelineMsAt(before, x);
+        const TimelineView zoomed = ZoomTimeline(c.from, layout, c.factor, c.anchor);
+        EXPECT_NEAR(static_cast<double>(zoomed.spanMs), c.from.spanMs / c.factor, 1.0);
+        const TimelinePicture after = PlaceTimeline(layout, 380, 153, zoomed);
+        // The time under the pointer is the same, to a pixel's worth of time.
+        const double pixelMs = static_cast<double>(zoomed.spanMs) / after.plot.w;
+        EXPECT_NEAR(static_cast<double>(TimelineMsAt(after, x)), static_cast<double>(at),
+                    pixelMs + 1);
+        // Items sit where their time says in the zoomed picture.
+        for (const PlacedItem& item : after.items) {
+            if (item.ref.kind != ItemMark && item.ref.kind != ItemSpan)
+                continue;
+            const int64_t t = item.ref.kind == ItemSpan
+                                  ? layout.spans[static_cast<size_t>(item.ref.index)].startMs
+                                  : layout.marks[static_cast<size_t>(item.ref.index)].atMs;
+            const bool whole = item.box.x + item.box.w < after.plot.x + after.plot.w;
+            if (t >= zoomed.startMs && item.ref.kind == ItemSpan && whole) {
+                EXPECT_EQ(item.box.x, TimelineX(after, t));
+            }
+        }
+        EXPECT_LT(after.items.size(), before.items.size() + (c.factor < 1 ? 400u : 0u));
+    }
+    // Zooming stops at the narrowest span and at the whole macro; panning at either end.
+    TimelineView v = whole;
+    for (int i = 0; i < 40; ++i)
+        v = ZoomTimeline(v, layout, 2, 0.5);
+    EXPECT_EQ(v.spanMs, MinTimelineSpan(layout));
+    EXPECT_EQ(MinTimelineSpan(layout), 48) << "four ticks";
+    for (int i = 0; i < 40; ++i)
+        v = ZoomTimeline(v, layout, 0.5, 0.3);
+    EXPECT_EQ(v, whole);
+    const TimelineView narrow{5000, 1000, 0};
+    EXPECT_EQ(PanTimeline(narrow, layout, -100'000).startMs, 0);
+    EXPECT_EQ(PanTimeline(narrow, layout, 100'000).startMs, layout.totalMs - 1000);
+    EXPECT_EQ(PanTimeline(narrow, layout, 250).startMs, 5250);
+    EXPECT_EQ(PanTimeline(narrow, layout, std::numeric_limits<int64_t>::min()).startMs, 0);
+    EXPECT_EQ(PanTimeline(narrow, layout, std::numeric_limits<int64_t>::max()).startMs,
+              layout.totalMs - 1000);
+}
+
+// A recorded 37-key macro: every lane keeps a readable name, the lanes scroll, and each name is
+// found where it is drawn.
+TEST(TimelineView, ManyLanesKeepTheirNamesAndScroll)
+{
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 37; ++k)
+        bytes.insert(bytes.end(),
+                     {static_cast<uint8_t>(0x04 + k), 0x01, 0x02, static_cast<uint8_t>(0x84 + k)});
+    const TimelineLayout layout = Lay(bytes);
+    ASSERT_EQ(layout.lanes.size(), 37u);
+    struct Case
+    {
+        TimelineMetrics m;
+        int w;
+        int h;
+    };
+    for (const auto& [m, w, h] :
+         {Case{kTimelineMetrics, 380, 153}, Case{kLargeTimelineMetrics, 900, 460}}) {
+        TimelinePicture picture = PlaceTimeline(layout, w, h, {}, m);
+        ASSERT_GT(picture.lanesShown, 3);
+        EXPECT_EQ(picture.lanesShown, picture.plot.h / m.laneHeight);
+        std::vector<int> named;
+        TimelineView view;
+        for (int guard = 0; guard < 40 && named.size() < layout.lanes.size(); ++guard) {
+            picture = PlaceTimeline(layout, w, h, view, m);
+            for (const PlacedLane& lane : picture.lanes) {
+                EXPECT_GE(lane.label.h, 12) << "a name a line high";
+                EXPECT_EQ(lane.label.w, m.labelWidth);
+                EXPECT_EQ(HitTimeline(picture, lane.label.x + 10, lane.label.y + lane.label.h / 2),
+                          (TimelineRef{ItemLane, lane.lane}));
+                if (std::find(named.begin(), named.end(), lane.lane) == named.end())
+                    named.push_back(lane.lane);
+            }
+            view = ScrollTimelineLanes(view, layout, picture.lanesShown, picture.lanesShown);
+        }
+        EXPECT_EQ(named.size(), layout.lanes.size()) << "scrolling reaches every lane";
+        EXPECT_EQ(ScrollTimelineLanes({}, layout, 1000, picture.lanesShown).firstLane,
+                  37 - picture.lanesShown);
+        EXPECT_EQ(ScrollTimelineLanes({0, 0, 5}, layout, -1000, picture.lanesShown).firstLane, 0);
+    }
+}
+
+TEST(TimelineLayout, TheCursorTellsTheTimeAndWhatIsHeld)
+{
+    // Ctrl, Shift and Esc pressed with waits, let go in reverse; then a click; 12 ms ticks.
+    const TimelineLayout layout = Lay({0x70, 0x01, 0x09, 0x71, 0x01, 0x09, 0x29, 0x01, 0x09, 0xA9,
+                                       0xF1, 0xF0, 0x78, 0x01, 0x04, 0xF8});
+    struct Case
+    {
+        int64_t ms;
+        int row;
+        std::vector<std::string> held;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {"Left-Ctrl"}},
+        {119, 0, {"Left-Ctrl"}},
+        {120, 1, {"Left-Ctrl", "Left-Shift"}},
+        {250, 2, {"Left-Ctrl", "Left-Shift", "Escape"}},
+        {360, 3, {"Left-Ctrl", "Left-Shift"}},
+        {372, 4, {"Left-Ctrl"}},
+        {384, 5, {}},
+        {400, 6, {"L-Button"}},
+        {456, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(RowAt(layout, c.ms), c.row);
+        std::vector<std::string> held;
+        for (int lane : HeldAt(layout, c.ms))
+            held.push_back(LaneName(layout, lane));
+        std::sort(held.begin(), held.end());
+        std::vector<std::string> expected = c.held;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(held, expected);
+    }
+    EXPECT_EQ(RowAt(layout, -1), -1);
+    EXPECT_EQ(RowAt(layout, layout.totalMs + 1), -1);
+
+    // Over the plot the cursor says it in words; off the plot it says nothing.
+    const TimelinePicture picture = PlaceTimeline(layout, 380, 153);
+    const int x = TimelineX(picture, 250);
+    const TimelineCursor cursor = CursorAt(layout, picture, x, picture.plot.y + 2);
+    ASSERT_TRUE(cursor.inside);
+    EXPECT_NEAR(static_cast<double>(cursor.ms), 250.0, 2.0 * layout.totalMs / picture.plot.w);
+    const std::string ms = std::to_string(cursor.ms);
+    EXPECT_EQ(cursor.text, std::u16string(ms.begin(), ms.end()) +
+                               u"ms \u00b7 row 3 \u00b7 held: Left-Ctrl, Left-Shift, Escape");
+    EXPECT_FALSE(CursorAt(layout, picture, 2, picture.plot.y + 2).inside) << "over the names";
+    EXPECT_FALSE(CursorAt(layout, picture, x, picture.footer.y + 2).inside) << "over the footer";
+    const TimelineCursor late = CursorAt(layout, picture, TimelineX(picture, 390), picture.plot.y);
+    EXPECT_NE(Utf8(late.text).find("nothing held"), std::string::npos);
+}
+
+TEST(TimelineLayout, WarningsNameTheFaultAndItsRow)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::pair<int, std::string>> warnings; // row, words
+    };
+    const std::vector<Case> cases = {
+        {"a clean tap", {0x04, 0x84}, {}},
+        {"a modifier never let go",
+         {0x71, 0x04, 0x84},
+         {{0, "Left-Shift is never released (row 1)"}}},
+        {"a press of a held key and a release of none",
+         {0x04, 0x04, 0x84, 0x84},
+         {{1, "A is pressed while already held (row 2)"},
+          {3, "A is released while not held (row 4)"}}},
+        {"a button too", {0xF9}, {{0, "R-Button is released while not held (row 1)"}}},
+        {"a loop end alone", {0x04, 0x84, 0x82}, {{2, "A loop end closes no loop (row 3)"}}},
+        {"a loop never closed",
+         {0x02, 0x01, 0x04, 0x84},
+         {{0, "A loop is never closed: it runs to the end (row 1)"}}},
+        {"All Keys Up lets the keys go", {0x70, 0x04, 0x00}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineLayout layout = Lay(c.bytes);
+        ASSERT_EQ(layout.warnings.size(), c.warnings.size());
+        for (size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_EQ(layout.warnings[i].row, c.warnings[i].first);
+            EXPECT_EQ(Utf8(layout.warnings[i].text), c.warnings[i].second);
+            // A click on the warning selects its row.
+            EXPECT_EQ(RowsOfItem(layout, {ItemWarning, static_cast<int>(i)}),
+                      std::vector<int>{c.warnings[i].first});
+        }
+    }
+    // In the footer each warning has its line and is found there; what does not fit is counted.
+    const TimelineLayout many = Lay({0x70, 0x71, 0x72, 0x73, 0x04});
+    ASSERT_EQ(many.warnings.size(), 5u);
+    const TimelinePicture small = PlaceTimeline(many, 380, 153);
+    ASSERT_EQ(small.warnings.size(), 1u);
+    EXPECT_EQ(Utf8(small.moreWarnings), "+ 4 more");
+    const TimelinePicture large = PlaceTimeline(many, 900, 460, {}, kLargeTimelineMetrics);
+    ASSERT_EQ(large.warnings.size(), 5u);
+    EXPECT_TRUE(large.moreWarnings.empty());
+    for (const PlacedItem& line : large.warnings)
+        EXPECT_EQ(HitTimeline(large, line.box.x + 20, line.box.y + line.box.h / 2), line.ref);
+}
+
+TEST(TimelineLayout, EveryPassDrawsEachRunOfTheLoops)
+{
+    // Three runs of a tap of A, inside two runs of a wheel step and the loop: 12 ms ticks.
+    const std::vector<CmdRow> rows = RowsOf({0x02, 0x01, 0x7E, 0x02, 0x02, 0x04, 0x84, 0x82, 0x82});
+    const TimelineLayout once = LayOutTimeline(rows, 12);
+    const TimelineLayout passes = LayOutTimeline(rows, 12, {kRunLoop, true, -1});
+    EXPECT_EQ(once.spans.size(), 1u);
+    EXPECT_EQ(passes.spans.size(), 6u) << "two outer runs of three taps";
+    EXPECT_EQ(passes.marks.size(), 2u) << "a wheel step in each outer run";
+    EXPECT_EQ(passes.totalMs, once.runMs) << "every pass takes as long as the run";
+    EXPECT_EQ(passes.loops.size(), 3u) << "the outer loop and the inner loop of each outer run";
+    EXPECT_FALSE(passes.passesCut);
+    for (size_t i = 1; i < passes.spans.size(); ++i)
+        EXPECT_GT(passes.spans[i].startMs, passes.spans[i - 1].endMs - 1);
+    // Each row still points to its first pass; selecting it lights every pass.
+    EXPECT_EQ(passes.rowItem[3], (TimelineRef{ItemSpan, 0}));
+    std::vector<uint8_t> pressSelected(rows.size(), 0);
+    pressSelected[3] = 1;
+    EXPECT_EQ(ItemsOfRows(passes, pressSelected).size(), 6u);
+    EXPECT_EQ(ItemsOfRows(once, pressSelected).size(), 1u);
+    EXPECT_EQ(RunModeText(passes), u"Loop \u00b7 one pass " + FormatTimelineDuration(once.runMs));
+    EXPECT_TRUE(passes.warnings.empty()) << "each run lets A go before the next";
+    // A key pressed in a loop and never let go is pressed again in the next run.
+    const TimelineLayout sticky =
+        LayOutTimeline(RowsOf({0x02, 0x01, 0x04, 0x82}), 12, {0, true, -1});
+    ASSERT_EQ(sticky.warnings.size(), 2u);
+    EXPECT_EQ(Utf8(sticky.warnings[1].text), "A is pressed while already held (row 2)");
+}
+
+// Items that fall on the same pixels are each placed while there are few; with every pass of
+// long loops (far more items than pixels) a lane draws each pixel once.
+TEST(TimelinePicture, CrowdedPicturesPlaceEachPixelOnce)
+{
+    // Four quick taps, then a long wait: at the whole view the taps share their pixels.
+    const TimelineLayout taps =
+        Lay({0x04, 0x84, 0x04, 0x84, 0x04, 0x84, 0x04, 0x84, 0x05, 0x01, 0xFF, 0x01, 0xFF});
+    const TimelinePicture few = PlaceTimeline(taps, 380, 153);
+    EXPECT_EQ(few.items.size(), taps.spans.size() + taps.marks.size());
+    for (const PlacedItem& item : few.items)
+        EXPECT_GT(BoxOfItem(few, item.ref).w, 0) << "each tap can light when its row is selected";
+
+    const std::vector<CmdRow> rows = RowsOf({0x02, 0xFF, 0x02, 0xFF, 0x02, 0xFF, 0x7F, 0x05, 0xFB,
+                                             0x03, 0xE9, 0x00, 0x04, 0x84, 0x82, 0x82, 0x82});
+    const TimelineLayout passes = LayOutTimeline(rows, 12, {0, true, -1});
+    ASSERT_TRUE(passes.passesCut);
+    const TimelinePicture crowded = PlaceTimeline(passes, 380, 153);
+    const size_t lanes = crowded.lanes.size();
+    EXPECT_LE(crowded.items.size(), (lanes + 3) * static_cast<size_t>(crowded.plot.w));
+    EXPECT_LT(crowded.items.size(), passes.spans.size() + passes.marks.size());
+    // Zoomed in, the items of the view are placed again one by one.
+    const TimelineView zoomed = ZoomTimeline({}, passes, 400, 0.5);
+    const TimelinePicture close = PlaceTimeline(passes, 380, 153, zoomed);
+    int looked = 0;
+    for (size_t i = 0; i < passes.marks.size(); ++i) {
+        const TimelineMark& mark = passes.marks[i];
+        const bool shown = std::any_of(close.lanes.begin(), close.lanes.end(),
+                                       [&](const PlacedLane& l) { return l.lane == mark.lane; });
+        if (shown && mark.atMs > zoomed.startMs && mark.atMs < zoomed.startMs + zoomed.spanMs) {
+            EXPECT_GT(BoxOfItem(close, {ItemMark, static_cast<int>(i)}).w, 0) << i;
+            ++looked;
+        }
+    }
+    EXPECT_GT(looked, 10);
+}
+
+TEST(TimelineLayout, RunModeAndOnePassInTheHeader)
+{
+    const std::vector<CmdRow> rows = RowsOf({0x02, 0x02, 0x04, 0x01, 0x20, 0x84, 0x82}); // 3 runs
+    struct Case
+    {
+        int runMode;
+        std::u16string text;
+    };
+    // Once through: 12 + 33 * 12 + 12 + 12 ms; a pass runs the body three times.
+    for (const Case& c : {Case{kRunFire, u"Fire \u00b7 one pass 1.3sec"},
+                          Case{kRunLoop, u"Loop \u00b7 one pass 1.3sec"},
+                          Case{kRunKeepFiring, u"Keep Firing \u00b7 one pass 1.3sec"},
+                          Case{0, u"One pass 1.3sec"}}) {
+        const TimelineLayout layout = LayOutTimeline(rows, 12, {c.runMode, false, -1});
+        EXPECT_EQ(layout.runMs, 12 + 3 * (396 + 12 + 12));
+        EXPECT_EQ(RunModeText(layout), c.text);
+        EXPECT_EQ(PlaceTimeline(layout, 380, 153).footerText, c.text + u" (each row once 432ms)");
+    }
+}
+
+// A string read from the mouse that does not fit its list is cut; the list tells where, and the
+// picture marks the place and says so in words.
+TEST(TimelineLayout, AStringShortenedToFitIsMarkedWhereItWasCut)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int capacity;
+        int cutRow;
+    };
+    std::vector<uint8_t> stored125(125, 0x04); // a macro's stored length may say 125
+    const std::vector<Case> cases = {
+        {"it fits", {0x04, 0x84}, 124, -1},
+        {"one byte more than a macro holds", stored125, 124, 124},
+        {"a motion without its operands at the end", {0x04, 0x84, 0x7F, 0x05}, 124, 2},
+        {"a motion that does not fit, then a key that does", {0x04, 0x7F, 0x01, 0x02, 0x05}, 3, 1},
+        {"nothing of it whole", {0x80, 0x01}, 124, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLVCmdList list;
+        list.SetCapacity(c.capacity);
+        ParseString(c.bytes, list);
+        EXPECT_EQ(list.CutRow(), c.cutRow);
+        const TimelineLayout layout = LayOutTimeline(list.Rows(), 12, {0, false, list.CutRow()});
+        EXPECT_EQ(layout.cutRow, c.cutRow);
+        const TimelinePicture picture = PlaceTimeline(layout, 380, 153);
+        if (c.cutRow < 0) {
+            EXPECT_EQ(picture.cutX, -1);
+            EXPECT_TRUE(layout.warnings.empty());
+            continue;
+        }
+        EXPECT_EQ(layout.cutMs, layout.rowStartMs[static_cast<size_t>(c.cutRow)]);
+        EXPECT_EQ(picture.cutX,
+                  std::min(TimelineX(picture, layout.cutMs), picture.plot.x + picture.plot.w - 1));
+        ASSERT_FALSE(layout.warnings.empty());
+        EXPECT_EQ(layout.warnings[0].kind, WarnCut);
+        EXPECT_EQ(layout.warnings[0].row, c.cutRow - 1) << "the last row taken; none: -1";
+        EXPECT_EQ(Utf8(layout.warnings[0].text).rfind("Shortened to fit the list", 0), 0u);
+        EXPECT_EQ(RowsOfItem(layout, {ItemWarning, 0}).size(), c.cutRow > 0 ? 1u : 0u);
+        list.Clear();
+        EXPECT_EQ(list.CutRow(), -1) << "an emptied list holds no cut string";
+    }
 }
 
 } // namespace

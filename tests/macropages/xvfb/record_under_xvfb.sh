@@ -13,7 +13,7 @@ sleep 2
 win=$(xdotool search --sync --name MacroDemo | head -n 1)
 xdotool windowfocus --sync "$win" || true
 # Onto the recording surface, then keys with pauses between them.
-xdotool mousemove --window "$win" 60 265
+xdotool mousemove --window "$win" 546 372
 xdotool keydown Shift_L; sleep 0.1; xdotool key h; xdotool keyup Shift_L
 sleep 0.2
 xdotool key i
