@@ -232,6 +232,9 @@ const std::vector<EditKind>& UndoTest::EditKinds()
         {"MacroRowEdited",
          [](UndoTest& t) {
              t.OpenClearedMacro();
+             // Without timing the take's first row waits one tick, whatever the machine's load,
+             // so that 36 ms is always an edit.
+             t.Engine().strings.macroToggles.timingOn = 0;
              t.RecordTake();
              t.MacroPage().dialogs->onOpened = [](CInstructionDialog& d) {
                  d.DelayField()->setText(QStringLiteral("36"));
