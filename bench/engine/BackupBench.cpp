@@ -1,10 +1,11 @@
-// A whole-memory backup against a simulated mouse with 1 ms latency per exchange, as vantorctl
-// runs it (ticks back to back) and as the window runs it (on real Qt timers at its job interval).
-// The figure is wall time over the floor the protocol sets: exchanges x latency, plus the pauses
-// the channel itself demands (the 20 ms read pacing of the KX63 family) and, for the window, its
-// tick intervals.
+// A whole-memory backup, and show and apply of the mouse as text, against a simulated mouse with 1
+// ms latency per exchange, as vantorctl runs it (ticks back to back) and as the window runs it (on
+// real Qt timers at its job interval). The figure is wall time over the floor the protocol sets:
+// exchanges x latency, plus the pauses the channel itself demands (the 20 ms read pacing of the
+// KX63 family) and, for the window, its tick intervals.
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
+#include "engine/MouseText.h"
 #include "engine/RecordingFrameView.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
@@ -161,6 +162,73 @@ void BM_BackupWindowTicks(benchmark::State& state)
 }
 BENCHMARK(BM_BackupWindowTicks)
     ->Arg(0x0603)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The mouse as text, as vantorctl show and apply run it: show reads what the text names; apply
+// reads what its file names, then writes and reads back the bytes that differ. Applied here: the
+// shown text unchanged (reads only) and with the active level and one macro row changed.
+void BM_TextBackToBack(benchmark::State& state)
+{
+    const int model = static_cast<int>(state.range(0));
+    const bool apply = state.range(1) != 0;
+    const bool edit = state.range(2) != 0;
+    for (auto _ : state) {
+        CPrecisePauser latency;
+        CSimulatedHidBus bus(&latency);
+        auto mouse = MakeFactoryMouse(model);
+        mouse->logExchanges = false;
+        mouse->faults.latencyMs = kLatencyMs;
+        bus.Plug(mouse);
+        bus.DeliverPending();
+        CCountingPauser pauser;
+        CRecordingFrameView view;
+        CBackToBackJobTimers timers(pauser, WriteJobTimers());
+        CMainFrameEngine engine(bus, pauser, view, timers);
+        engine.loadOnConnect = false;
+        engine.Connect();
+        QString text;
+        if (apply) {
+            engine.StartTextExport({});
+            timers.Run();
+            text = engine.textJob.text;
+            if (edit) {
+                text.replace(QStringLiteral("active = 2"), QStringLiteral("active = 3"));
+                const QString empty = QStringLiteral("rows = []");
+                text.replace(text.indexOf(empty), empty.size(),
+                             QStringLiteral("rows = [\"'A' down, 24ms\", \"'A' up, 12ms\"]"));
+            }
+            // A new connection, as a second run of vantorctl makes it.
+            engine.DisconnectReset();
+            engine.Connect();
+        }
+        CMouseText parsed;
+        TextError error;
+        if (apply && !parsed.Parse(text, error))
+            state.SkipWithError("the text was refused");
+        const long long before = mouse->exchanges;
+        pauser.asked = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (apply)
+            engine.StartTextApply(std::move(parsed), QStringLiteral("m.toml"));
+        else
+            engine.StartTextExport({});
+        timers.Run();
+        Report(state, Since(start), mouse->exchanges - before, pauser.asked, 0);
+        state.counters["written"] = static_cast<double>(engine.writtenAddresses.size());
+        if (engine.textJob.text.isEmpty() && !apply)
+            state.SkipWithError("show failed");
+    }
+}
+BENCHMARK(BM_TextBackToBack)
+    ->ArgNames({"model", "apply", "edit"})
+    ->Args({0x0603, 0, 0})
+    ->Args({0x0705, 0, 0})
+    ->Args({0x0603, 1, 0})
+    ->Args({0x0705, 1, 0})
+    ->Args({0x0603, 1, 1})
+    ->Args({0x0705, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

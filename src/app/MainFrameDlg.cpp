@@ -38,6 +38,9 @@ namespace vantor {
 namespace {
 
 constexpr int CtlHiddenButton = 1008;
+const QString kSaveAgainTitle = QStringLiteral("The mouse did not keep every byte");
+const QString kKeptEditsTitle =
+    QStringLiteral("The mouse is back: these changes had not reached it");
 const char* const kTabTooltips[2] = {"Gamer Mouse Profiles Management", "Sensitivity Adjusment"};
 constexpr std::array<std::array<int, 2>, 2> kTabPictures = {{
     {pic::Tab0, pic::Tab0Selected},
@@ -392,6 +395,9 @@ void CMainFrameDlg::SetJobControls(bool enable)
 
 void CMainFrameDlg::HidePages()
 {
+    // The offer of kept edits belongs to the mouse that came back; it goes when that mouse goes.
+    if (notice && notice->isVisible() && notice->Title() == kKeptEditsTitle)
+        notice->hide();
     if (history)
         history->Clear();
     UpdateUndoButtons();
@@ -478,8 +484,22 @@ void CMainFrameDlg::JobEnded(JobKind kind, bool succeeded)
 bool CMainFrameDlg::AskSaveAgain(JobKind kind, const std::u16string& text)
 {
     notice->ShowNotice(
-        QStringLiteral("The mouse did not keep every byte"), Q(text), QStringLiteral("Save again"),
+        kSaveAgainTitle, Q(text), QStringLiteral("Save again"),
         [this, kind] { engine.SaveAgain(kind); }, QStringLiteral("Not now"));
+    return false;
+}
+
+void CMainFrameDlg::WithdrawSaveAgain()
+{
+    if (notice && notice->isVisible() && notice->Title() == kSaveAgainTitle)
+        notice->hide();
+}
+
+bool CMainFrameDlg::OfferKeptEdits(const std::u16string& text)
+{
+    notice->ShowNotice(
+        kKeptEditsTitle, Q(text), QStringLiteral("Save now"), [this] { engine.OnApply(); },
+        QStringLiteral("Not now"));
     return false;
 }
 
@@ -577,21 +597,28 @@ void CMainFrameDlg::MemoryJobEnded(MemoryJobKind kind, bool succeeded,
             true);
 }
 
-// A right click on the frame offers the whole-memory backup and restore; they are there while a
-// mouse is connected and no job runs.
+// A right click on the frame offers the whole-memory backup and restore and the mouse as a text
+// file; they are there while a mouse is connected and no job runs.
 void CMainFrameDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     const bool ready = engine.connected == 1 && !engine.jobRunning;
     QAction* backup = menu.addAction(QStringLiteral("Back Up the Whole Mouse..."));
     QAction* restore = menu.addAction(QStringLiteral("Restore the Mouse from a Backup..."));
-    backup->setEnabled(ready);
-    restore->setEnabled(ready);
+    menu.addSeparator();
+    QAction* exportText = menu.addAction(QStringLiteral("Export as Text..."));
+    QAction* applyText = menu.addAction(QStringLiteral("Apply a Text File..."));
+    for (QAction* action : {backup, restore, exportText, applyText})
+        action->setEnabled(ready);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == backup)
         OnBackup();
     else if (chosen == restore)
         OnRestore();
+    else if (chosen == exportText)
+        OnExportText();
+    else if (chosen == applyText)
+        OnApplyText();
 }
 
 QString CMainFrameDlg::AskBackupFile(bool save)

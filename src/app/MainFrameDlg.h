@@ -97,6 +97,9 @@ public:
     void EditStored() override;
     bool ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
                           bool unsavedEdits) override;
+    void WithdrawSaveAgain() override;
+    bool OfferKeptEdits(const std::u16string& text) override;
+    void TextJobEnded(TextJobKind kind, bool succeeded) override;
 
     // What the next save writes, in words: on the panel (a click on the changed marker) and as
     // Apply's tool tip.
@@ -138,6 +141,11 @@ public:
     std::function<void(JobKind, bool)> onJobEnded;
     // Names the backup file instead of the file dialogs (tests): `save` for a backup.
     std::function<QString(bool save)> backupFileHandler;
+    // Names the text file instead of the file dialogs (tests): `save` for an export.
+    std::function<QString(bool save)> textFileHandler;
+    // The frame's menu: the mouse as a text file, and a text file applied to the mouse.
+    void OnExportText();
+    void OnApplyText();
     // Told after every backup, verify and restore.
     std::function<void(MemoryJobKind, bool)> onMemoryJobEnded;
     // Explains why a listed mouse could not be opened; empty when nothing is known.
@@ -157,6 +165,7 @@ private:
     void UpdateUndoButtons();
     void SetTabSelected(int page, bool selected);
     QString AskBackupFile(bool save);
+    QString AskTextFile(bool save);
 
     QImage skin;
     CHoverButton* okButton = nullptr;

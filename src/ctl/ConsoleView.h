@@ -44,6 +44,15 @@ public:
     void MemoryProgress(int done, int total) override;
     bool ConfirmRestore(int changes, bool unsavedEdits) override;
     void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
+    bool ConfirmTextApply(const QString& file, const std::vector<std::u16string>& summary) override
+    {
+        return confirmText ? confirmText(file, summary) : false;
+    }
+    void TextJobEnded(TextJobKind, bool succeeded) override
+    {
+        textEnded = true;
+        textSucceeded = succeeded;
+    }
 
     // The label in front of progress lines ("backup", "restore", ...).
     QString label;
@@ -51,6 +60,11 @@ public:
     int chosenDevice = -1;
     // Restore: answers the question before the writes; the dry run answers no.
     std::function<bool(int changes)> confirm;
+    // Apply: answers the question before the save; the dry run answers no.
+    std::function<bool(const QString& file, const std::vector<std::u16string>& summary)>
+        confirmText;
+    bool textEnded = false;
+    bool textSucceeded = false;
 
     QStringList messages;
     QString savedFile;

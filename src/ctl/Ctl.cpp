@@ -2,6 +2,7 @@
 
 #include "ctl/ConsoleView.h"
 #include "ctl/RestorePlan.h"
+#include "ctl/TextCommands.h"
 #include "device/AccessCheck.h"
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
@@ -99,7 +100,10 @@ QString GlobalHelp()
         "  --simulate-state FILE  keep the simulated mice's ids and memory in FILE\n"
         "  --simulate-fail-after N  every exchange of a simulated mouse after the first N fails\n"
         "  --json                 machine-readable output (list, info, verify)\n"
-        "  --dry-run              restore: say what would change, write nothing\n"
+        "  --dry-run              restore, apply: say what would change, write nothing\n"
+        "  --yes                  apply: write without asking\n"
+        "  --profile N            show: only profile N and its macros\n"
+        "  -o, --output FILE      show: write the text to FILE\n"
         "  -h, --help             this help, or with a command that command's help\n"
         "  -v, --version          the version\n"
         "\nExit status: 0 success, 1 verify found differences, 2 wrong command line,\n"
@@ -141,7 +145,8 @@ struct CtlOptions
     int failAfter = -1;
     bool json = false;
     bool dryRun = false;
-    QStringList args; // the command and its arguments
+    TextOptionValues text; // show, apply
+    QStringList args;      // the command and its arguments
 };
 
 class CCtl
@@ -594,6 +599,18 @@ int CCtl::Run()
         return Transfer(1);
     if (command == QLatin1String("script"))
         return Transfer(2);
+    if (command == QLatin1String("show") || command == QLatin1String("apply")) {
+        const TextCommandContext context{engine,
+                                         view,
+                                         timers,
+                                         [this] { return ConnectMouse(false); },
+                                         [this] { KeepState(); },
+                                         options.args,
+                                         options.device,
+                                         options.dryRun,
+                                         options.text};
+        return command == QLatin1String("show") ? RunShow(context) : RunApply(context);
+    }
     return Usage(QStringLiteral("no command %1").arg(command));
 }
 
@@ -623,6 +640,7 @@ int RunVantorCtl(const QStringList& arguments)
     const QCommandLineOption json(QStringLiteral("json"), {});
     const QCommandLineOption dryRun(QStringLiteral("dry-run"), {});
     parser.addOptions({help, version, device, simulate, state, failAfter, json, dryRun});
+    AddTextOptions(parser);
     if (!parser.parse(words)) {
         Print(stderr, QStringLiteral("vantorctl: ") + parser.errorText() +
                           QStringLiteral(" (vantorctl --help shows the commands)"));
@@ -663,6 +681,8 @@ int RunVantorCtl(const QStringList& arguments)
     options.stateFile = parser.value(state);
     options.json = parser.isSet(json);
     options.dryRun = parser.isSet(dryRun);
+    if (const int status = ReadTextOptions(parser, options.args[0], options.text); status != kCtlOk)
+        return status;
     if (parser.isSet(failAfter)) {
         bool ok = false;
         options.failAfter = parser.value(failAfter).toInt(&ok);
@@ -673,7 +693,8 @@ int RunVantorCtl(const QStringList& arguments)
     }
     if ((options.json && options.args[0] != QLatin1String("list") &&
          options.args[0] != QLatin1String("info") && options.args[0] != QLatin1String("verify")) ||
-        (options.dryRun && options.args[0] != QLatin1String("restore"))) {
+        (options.dryRun && options.args[0] != QLatin1String("restore") &&
+         options.args[0] != QLatin1String("apply"))) {
         Print(stderr, QStringLiteral("vantorctl: %1 does not take %2")
                           .arg(options.args[0], options.json ? QStringLiteral("--json")
                                                              : QStringLiteral("--dry-run")));

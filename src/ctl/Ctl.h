@@ -22,7 +22,7 @@ struct CtlCommandRow
 };
 
 // clang-format off
-inline constexpr std::array<CtlCommandRow, 9> kCtlCommands = {{
+inline constexpr std::array<CtlCommandRow, 11> kCtlCommands = {{
     {u"list",    u"list [--json]",
                  u"Lists the supported mice found: path, vendor and product id, model code, family, layout."},
     {u"info",    u"info [--json]",
@@ -39,6 +39,10 @@ inline constexpr std::array<CtlCommandRow, 9> kCtlCommands = {{
                  u"Moves the macro of BUTTON (M, 4, 5, 6, 7 or 8) of profile PROFILE between the mouse and a macro file (.mac)."},
     {u"script",  u"script export|import N FILE",
                  u"Moves script N (1..8) between the mouse and a script file (.sh)."},
+    {u"show",    u"show [--profile N] [-o FILE]",
+                 u"Shows the mouse as a text file (TOML): buttons, sensitivity, report rate, macros and scripts. --profile N shows profile N and its macros only; -o FILE writes the text to FILE."},
+    {u"apply",   u"apply [--dry-run] [--yes] FILE",
+                 u"Sets the text file FILE into the mouse: lists what changes, writes only the bytes that differ and reads them back. --dry-run stops after the list; --yes writes without asking."},
     {u"help",    u"help [COMMAND]",
                  u"Shows the help of vantorctl or of one command."},
 }};

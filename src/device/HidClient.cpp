@@ -132,6 +132,19 @@ int CHidClient::CreateDeviceTable(const uint16_t* versionList, int versionCount)
     });
 }
 
+int CHidClient::IsListed(std::u16string_view path)
+{
+    if (!librariesLoaded || path.empty())
+        return 0;
+    std::vector<HidInterfaceInfo> listed;
+    if (backend->ListInterfaces(InterfaceClass::Mouse, listed) != 1)
+        return 0;
+    for (const HidInterfaceInfo& info : listed)
+        if (info.path == path)
+            return 1;
+    return 0;
+}
+
 int CHidClient::RegisterNotify(CDeviceEventSink* recipient)
 {
     if (!recipient || backend->RegisterNotify(recipient) != 1)

@@ -37,6 +37,9 @@ public:
     int CreateDeviceTable(const SUsbId* pairs, int pairCount);
     // Mouse-class devices whose version is one of `versions`.
     int CreateDeviceTable(const uint16_t* versionList, int versionCount);
+    // 1 when the platform still lists a mouse interface at `path`, whether or not it could be
+    // opened for its identity just now.
+    int IsListed(std::u16string_view path);
 
     int RegisterNotify(CDeviceEventSink* recipient);
     int UnRegisterNotify();

@@ -1,6 +1,7 @@
 // Connecting to a mouse, plug and unplug events, the waiting frames and the restart state.
 #include "engine/MainFrameEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantor {
@@ -50,7 +51,13 @@ int CMainFrameEngine::Connect()
     bool empty = table.count <= 0;
     if (!empty) {
         deviceCount = table.count;
-        if (deviceCount > 1) {
+        int preferred = -1;
+        for (int i = 0; i < deviceCount && !preferredPath.empty(); ++i)
+            if (preferredPath == table.GetDevice(i))
+                preferred = i;
+        if (preferred >= 0) {
+            deviceIndex = preferred;
+        } else if (deviceCount > 1) {
             std::vector<std::u16string> lines;
             for (int i = 0; i < deviceCount; ++i)
                 lines.push_back(ChoiceLine(table.GetDeviceVer(i), table.GetDeviceName(i)));
@@ -96,6 +103,7 @@ int CMainFrameEngine::Connect()
     connectedIdentity = {table.GetDeviceVID(deviceIndex), table.GetDevicePID(deviceIndex),
                          table.GetDeviceVer(deviceIndex)};
     connected = 1;
+    ++connectionCount;
     view->ShowProductPicture(layoutIndex);
     return loadOnConnect ? StartFirstLoadJob() : 1;
 }
@@ -113,46 +121,14 @@ int CMainFrameEngine::ChooseLayout()
 
 void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
 {
-    (void)path;
-    if (connected == 1)
-        return;
     if (restarting) {
-        // The mouse is back from its restart, perhaps under another path: find it by its
-        // identity. A path that was another mouse's before the restart is never taken for it,
-        // and an unrelated device arriving meanwhile does not end the wait.
-        RebuildTable();
-        const auto wasOther = [this](const char16_t* candidate) {
-            for (const std::u16string& other : pathsBeforeRestart)
-                if (candidate && other == candidate)
-                    return true;
-            return false;
-        };
-        int found = -1;
-        for (int i = 0; i < table.count && found < 0; ++i)
-            if (editImage.IsSamePath(table.GetDevice(i)))
-                found = i;
-        for (int i = 0; i < table.count && found < 0; ++i)
-            if (table.GetDeviceVID(i) == connectedIdentity.vendorId &&
-                table.GetDevicePID(i) == connectedIdentity.productId &&
-                table.GetDeviceVer(i) == connectedIdentity.version && !wasOther(table.GetDevice(i)))
-                found = i;
-        if (found < 0)
+        if (connected != 1 && ReturnFromRestart())
             return;
-        deviceIndex = found;
-        deviceCount = table.count;
-        editImage.SetDevicePath(table.GetDevice(found));
-        transferImage.SetDevicePath(table.GetDevice(found));
-        SetRestartState(false);
-        connected = 1;
-        restarting = 0;
-        restartPending = 0;
-        pathsBeforeRestart.clear();
-        if (reloadAfterRestart) {
-            reloadAfterRestart = 0;
-            ReloadEditImage();
-        }
+        RestartNewcomer(path);
         return;
     }
+    if (connected == 1)
+        return;
     RebuildTable();
     if (table.count > 0 && table.count == deviceCount)
         return;
@@ -162,6 +138,100 @@ void CMainFrameEngine::OnDeviceArrival(std::u16string_view path)
         return;
     if (table.count >= 1)
         Connect();
+}
+
+// The mouse is back from its restart, perhaps under another path: find it by its identity. A
+// path that was another mouse's before the restart is never taken for it.
+bool CMainFrameEngine::ReturnFromRestart()
+{
+    RebuildTable();
+    const auto wasOther = [this](const char16_t* candidate) {
+        for (const std::u16string& other : pathsBeforeRestart)
+            if (candidate && other == candidate)
+                return true;
+        return false;
+    };
+    int found = -1;
+    for (int i = 0; i < table.count && found < 0; ++i)
+        if (editImage.IsSamePath(table.GetDevice(i)))
+            found = i;
+    for (int i = 0; i < table.count && found < 0; ++i)
+        if (table.GetDeviceVID(i) == connectedIdentity.vendorId &&
+            table.GetDevicePID(i) == connectedIdentity.productId &&
+            table.GetDeviceVer(i) == connectedIdentity.version && !wasOther(table.GetDevice(i)))
+            found = i;
+    if (found < 0)
+        return false;
+    deviceIndex = found;
+    deviceCount = table.count;
+    editImage.SetDevicePath(table.GetDevice(found));
+    transferImage.SetDevicePath(table.GetDevice(found));
+    timers->Stop(TimerRestartWait);
+    SetRestartState(false);
+    connected = 1;
+    restarting = 0;
+    pathsBeforeRestart.clear();
+    if (reloadAfterRestart) {
+        reloadAfterRestart = 0;
+        ReloadEditImage();
+    }
+    // What the restart state hid is shown again: bytes that did not hold are still changed, and
+    // a rate byte among them still owes its restart.
+    RecomputeEditChanged();
+    return true;
+}
+
+// A mouse arrived while the connected one is away for its restart, or about to leave for it. One
+// that plainly is not the restarting mouse (other ids or model, or the path of a mouse that was
+// there before) is taken at once. 1 when a mouse was taken.
+int CMainFrameEngine::RestartNewcomer(std::u16string_view arrived)
+{
+    RebuildTable();
+    for (int i = 0; i < table.count; ++i) {
+        const char16_t* candidate = table.GetDevice(i);
+        if (!candidate || editImage.IsSamePath(candidate))
+            continue;
+        const bool wasThere = std::find(pathsBeforeRestart.begin(), pathsBeforeRestart.end(),
+                                        candidate) != pathsBeforeRestart.end();
+        if (wasThere && arrived != candidate)
+            continue; // there all along: not what arrived
+        const bool sameKind = table.GetDeviceVID(i) == connectedIdentity.vendorId &&
+                              table.GetDevicePID(i) == connectedIdentity.productId &&
+                              table.GetDeviceVer(i) == connectedIdentity.version;
+        if (wasThere || !sameKind) {
+            GiveUpRestart(candidate);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The restarting mouse has been away for the whole wait: another mouse that is there is taken.
+// Without one the window goes on waiting.
+void CMainFrameEngine::RestartWaitTick()
+{
+    timers->Stop(TimerRestartWait);
+    if (!restarting || connected == 1 || ReturnFromRestart())
+        return;
+    RebuildTable();
+    for (int i = 0; i < table.count; ++i) {
+        if (!editImage.IsSamePath(table.GetDevice(i))) {
+            GiveUpRestart(u"");
+            return;
+        }
+    }
+}
+
+void CMainFrameEngine::GiveUpRestart(std::u16string_view preferred)
+{
+    timers->Stop(TimerRestartWait);
+    KeepUnsavedEdits();
+    connected = 0;
+    deviceCount = 0;
+    DisconnectReset();
+    preferredPath = std::u16string(preferred);
+    Connect();
+    preferredPath.clear();
 }
 
 bool CMainFrameEngine::IsCandidate(uint16_t deviceVendorId, uint16_t deviceProductId) const
@@ -179,7 +249,10 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
         return;
     }
     if (restarting) {
+        // The mouse left for its restart; another mouse that is there is taken if it does not
+        // come back in time.
         connected = 0;
+        timers->Arm(TimerRestartWait, kRestartWaitMs);
         return;
     }
     RebuildTable();
@@ -189,12 +262,24 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
             return;
         }
     }
+    // A mouse the platform still lists is still connected, though it could not be opened for
+    // its identity just now.
+    if (table.IsListed(editImage.devicePath))
+        return;
+    const int job = activeJob;
+    const bool memory = memoryJob.Active();
+    const MemoryJobKind memoryKind = memoryJob.Kind();
+    const int memoryWritten = memoryJob.Report().written;
+    KeepUnsavedEdits();
     connected = 0;
     deviceCount = 0;
+    // A close asked for during a save that the mouse cut short waits no more: the window stays
+    // with what it kept.
+    closePending = 0;
     DisconnectReset();
-    if (CloseIfPending())
-        return;
-    Connect();
+    SayCutShort(job, memory, memoryKind, memoryWritten);
+    if (connected != 1 && !JobActive())
+        Connect();
 }
 
 // The mouse of the edit image is still on the bus.
@@ -228,6 +313,9 @@ bool CMainFrameEngine::CloseIfPending()
     if (!closePending)
         return false;
     closePending = 0;
+    // What the job left unsaved is given up only when the user says so.
+    if (UnsavedEdits() && !AskGiveUpChanges())
+        return false;
     view->CloseWindow();
     return true;
 }
@@ -253,8 +341,11 @@ void CMainFrameEngine::DisconnectReset()
     jobRunning = 0;
     restartPending = 0;
     restarting = 0;
+    rateWritten = 0;
     pathsBeforeRestart.clear();
+    timers->Stop(TimerRestartWait);
     StopAllJobTimers();
+    WithdrawSaveAgain();
     ShowWaitingFrame(kNoMousePicture);
     view->ShowProductPicture(-1);
     view->HidePages();

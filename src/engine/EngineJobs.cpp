@@ -132,6 +132,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
     writtenAddresses.clear();
     unheldAddresses.clear();
     verifyPos = -1;
+    jobProfile = transfer.currentProfile;
+    jobMacro = transfer.selectedMacro;
+    jobScript = transfer.selectedScript;
     // The selections are checked and the list is built before the mouse is told a job starts,
     // so that a job that cannot start leaves the mouse as it was.
     if (kind == JobKind::SaveMacro &&
@@ -190,9 +193,6 @@ int CMainFrameEngine::StartFirstLoadJob()
 int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 {
     closeAfterSave = closeAfter ? 1 : 0;
-    // The save ends with a restart exactly when it changes the report-rate byte.
-    if (!jobRunning && !restarting && editImage.Family() != kFamilyKX63)
-        restartPending = RateWillChange() ? 1 : 0;
     return StartJob(JobKind::SaveAll);
 }
 
@@ -200,6 +200,14 @@ void CMainFrameEngine::OnTimer(int id)
 {
     if (id == TimerMemoryRead || id == TimerMemoryWrite) {
         MemoryTick(id);
+        return;
+    }
+    if (id == TimerRestartWait) {
+        RestartWaitTick();
+        return;
+    }
+    if (id == TimerTextRead) {
+        TextTick();
         return;
     }
     if (activeJob < 0)
@@ -234,8 +242,11 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         const ImageCell* cell = image.Cell(address);
         if (address >= image.imageSize || !cell)
             ok = false;
-        else if (cell->dirty && (ok = image.WriteCell(address) == 1))
+        else if (cell->dirty && (ok = image.WriteCell(address) == 1)) {
             writtenAddresses.push_back(address);
+            if (address == ReportRate && !job.transfer)
+                rateWritten = 1;
+        }
     } else {
         ok = image.ReadCell(address) == 1;
     }
@@ -323,6 +334,7 @@ void CMainFrameEngine::OfferSaveAgain(JobKind kind)
     const CIcKX41Vx& image = ImageOf(TraitsOf(kind));
     const std::u16string text = UnheldMessage(static_cast<int>(unheldAddresses.size()),
                                               PlacesOf(image, layoutIndex, unheldAddresses));
+    saveAgainOffer = {true, kind, connectionCount, jobProfile, jobMacro, jobScript};
     if (view->AskSaveAgain(kind, text))
         SaveAgain(kind);
 }
@@ -331,11 +343,31 @@ int CMainFrameEngine::SaveAgain(JobKind kind)
 {
     if (!TraitsOf(kind).write)
         return 0;
+    // The offer was made for one mouse and one connection; another mouse's edits are not its.
+    if (!saveAgainOffer.open || saveAgainOffer.kind != kind ||
+        saveAgainOffer.connection != connectionCount || connected != 1)
+        return 0;
     if (jobRunning) {
         ShowWarning(*view, MsgPleaseWait);
         return 0;
     }
-    return kind == JobKind::SaveAll ? StartSaveAllJob(false) : StartJob(kind);
+    saveAgainOffer.open = false;
+    if (kind == JobKind::SaveAll)
+        return StartSaveAllJob(false);
+    // A profile, macro or script save goes again for what it saved, whatever the pages show now.
+    const int profile = transfer.currentProfile;
+    const int macro = transfer.selectedMacro;
+    const int script = transfer.selectedScript;
+    transfer.currentProfile = saveAgainOffer.profile;
+    transfer.selectedMacro = saveAgainOffer.macro;
+    transfer.selectedScript = saveAgainOffer.script;
+    const int started = StartJob(kind);
+    transfer.currentProfile = profile;
+    transfer.selectedMacro = macro;
+    transfer.selectedScript = script;
+    if (started)
+        view->SetJobControls(false); // the page shown holds still during the job
+    return started;
 }
 
 void CMainFrameEngine::FinishRead(const JobTraits& job)
@@ -346,8 +378,11 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
         editImage.SendControl(6, 3, 3);
     if (job.kind == JobKind::FirstLoad) {
         jobRunning = 0;
+        const bool kept = TakeKeptEdits();
         PostLoadRefresh();
         view->JobEnded(job.kind, true);
+        if (kept)
+            OfferKeptEdits();
         return;
     }
     // A download writes its file before anything else may start.
@@ -432,6 +467,8 @@ void CMainFrameEngine::StopAllJobTimers()
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
+    timers->Stop(TimerTextRead);
+    textJob.active = false;
 }
 
 void CMainFrameEngine::IndicatorStep()
@@ -534,7 +571,8 @@ void CMainFrameEngine::AfterSaveAll()
     jobRunning = 0;
     pauser->Pause(kAfterSavePauseMs);
     if (connected) {
-        if (restartPending) {
+        if (RestartOwed()) {
+            rateWritten = 0;
             NoteOtherMice();
             editImage.SendControl(editImage.Family() == kFamilyKX63 ? 1 : 2, 0, 0);
             SetRestartState(true);
@@ -546,8 +584,11 @@ void CMainFrameEngine::AfterSaveAll()
     view->JobEnded(JobKind::SaveAll, true);
     if ((closeAfterSave || closePending) && unheldAddresses.empty()) {
         closePending = 0;
-        view->CloseWindow();
-        return;
+        // Edits kept for a mouse that is away go only when the user says so.
+        if (keptEdits.empty() || AskGiveUpChanges()) {
+            view->CloseWindow();
+            return;
+        }
     }
     closePending = 0; // bytes that did not hold keep the window open: closing would lose them
     if (unheldAddresses.empty())

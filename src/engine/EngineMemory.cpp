@@ -165,6 +165,8 @@ void CMainFrameEngine::FinishMemoryJob()
         ReloadEditImage();
     }
     view->MemoryJobEnded(kind, ok, report);
+    // A close asked for during the restore's writes happens now that they are done.
+    CloseIfPending();
 }
 
 void CMainFrameEngine::FailMemoryJob()
@@ -178,17 +180,24 @@ void CMainFrameEngine::FailMemoryJob()
             : QStringLiteral("The mouse did not answer at address %1.")
                   .arg(HexAddress(report.failedAddress));
     if (kind == MemoryJobKind::Restore)
-        text += report.written > 0 ? QStringLiteral(" Restore again to finish the restore.")
-                                   : QStringLiteral(" Nothing was written.");
+        text += RestoreOutcome(report.written);
     ShowText(text);
     if (editImage.Family() != kFamilyKX63)
         editImage.SendControl(6, 3, 3);
     jobRunning = 0;
     view->SetJobControls(true);
+    // A restore that failed keeps the window open, as a failed save does.
+    closePending = 0;
     FollowMouse();
     if (report.written > 0 && loadOnConnect && connected == 1)
         ReloadEditImage();
     view->MemoryJobEnded(kind, false, report);
+}
+
+QString CMainFrameEngine::RestoreOutcome(int written)
+{
+    return written > 0 ? QStringLiteral(" Restore again to finish the restore.")
+                       : QStringLiteral(" Nothing was written.");
 }
 
 // The mouse's memory changed under the edit copy: the edit image starts over as after a

@@ -5,19 +5,7 @@
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 
-#include <algorithm>
-
 namespace vantor {
-
-namespace {
-
-// A changed byte that holds what the mouse is known to hold: writing it would change nothing.
-bool HoldsMouseValue(const ImageCell& cell)
-{
-    return cell.dirty && cell.loaded && (cell.value & 0xFF) == cell.mouse;
-}
-
-} // namespace
 
 bool CMainFrameEngine::AnyDirty() const
 {
@@ -40,7 +28,7 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
     TidyUnchangedCells();
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
-    else if (closeAfter)
+    else if (closeAfter && (keptEdits.empty() || AskGiveUpChanges()))
         view->CloseWindow();
     else
         SetEditChanged(false);
@@ -96,19 +84,21 @@ void CMainFrameEngine::LeaveEditor()
 
 bool CMainFrameEngine::OnCancel()
 {
-    if (jobRunning) {
-        // A write job is never left half done: the window closes when it has ended.
-        if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write) {
-            closePending = 1;
-            view->ShowClosePending();
-            return false;
-        }
-        return true;
+    // A job that writes is never left half done: the window closes when it has ended.
+    if (jobRunning && JobWrites()) {
+        closePending = 1;
+        view->ShowClosePending();
+        return false;
     }
     // The question follows what a save would write now, whatever the marker last showed.
-    RecomputeEditChanged();
-    if (!editChanged && !OpenEditorUnstored())
-        return true;
+    if (!jobRunning)
+        RecomputeEditChanged();
+    // During any other job as without one: unsaved edits go only when the user says so.
+    return !UnsavedEdits() || AskGiveUpChanges();
+}
+
+bool CMainFrameEngine::AskGiveUpChanges()
+{
     return view->ShowBox(kGiveUpChangesQuestion, kMessageCaption, BoxIcon::Question,
                          BoxButtons::OkCancel, false, true) == kBoxOk;
 }
@@ -136,12 +126,8 @@ void CMainFrameEngine::ShowEditChanged(bool changed)
 
 void CMainFrameEngine::RecomputeEditChanged()
 {
-    const std::vector<int> addresses = SaveAddresses();
-    // A restart is owed exactly when the save changes the report-rate byte.
-    if (editImage.Family() != kFamilyKX63 && !jobRunning && !restarting)
-        restartPending =
-            std::binary_search(addresses.begin(), addresses.end(), int(ReportRate)) ? 1 : 0;
-    ShowEditChanged(!addresses.empty());
+    ShowEditChanged(!SaveAddresses().empty());
+    FollowRateCell();
 }
 
 const CIcKX41Vx& CMainFrameEngine::SaveImage()
@@ -180,14 +166,6 @@ std::vector<std::u16string> CMainFrameEngine::SaveSummaryLines()
 {
     const CIcKX41Vx& image = SaveImage();
     return SaveSummary(image, layoutIndex, sensorType);
-}
-
-bool CMainFrameEngine::RateWillChange()
-{
-    if (editImage.Family() == kFamilyKX63)
-        return false;
-    const std::vector<int> addresses = SaveAddresses();
-    return std::binary_search(addresses.begin(), addresses.end(), int(ReportRate));
 }
 
 void CMainFrameEngine::TidyUnchangedCells()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MemoryJob.h"
+#include "engine/TextJob.h"
 #include "library/LibraryFile.h"
 #include "messages/MessageCatalogue.h"
 
@@ -98,6 +99,15 @@ public:
         (void)text;
         return false;
     }
+    // The "Save again" offer is withdrawn: its mouse went away. The window hides its notice.
+    virtual void WithdrawSaveAgain() {}
+    // A mouse came back with edits that had not reached it; `text` is what a save now writes.
+    // True when the user wants them saved now; a window that asks later calls OnApply.
+    virtual bool OfferKeptEdits(const std::u16string& text)
+    {
+        (void)text;
+        return false;
+    }
     // A whole-memory job moved on: steps done of the steps known so far.
     virtual void MemoryProgress(int done, int total)
     {
@@ -125,6 +135,15 @@ public:
     // An edit stored a value and the changed state was shown again: the window takes the step for
     // undo at once.
     virtual void EditStored() {}
+    // Before an applied text is set into the edit image and saved: what the save writes, in the
+    // summary's words; true to go on. The window asks.
+    virtual bool ConfirmTextApply(const QString& file, const std::vector<std::u16string>& summary);
+    // A text export or apply ended (an apply that saves ends with the save's JobEnded).
+    virtual void TextJobEnded(TextJobKind kind, bool succeeded)
+    {
+        (void)kind;
+        (void)succeeded;
+    }
     // A close was asked for during a write job: the window says it closes when the job ends.
     virtual void ShowClosePending() {}
     // A job ended, after its own end actions.

@@ -33,6 +33,8 @@ enum JobTimerId : int
     TimerUploadScript = 0x9016,
     TimerMemoryRead = 0x9017,  // whole-memory jobs: a read tick
     TimerMemoryWrite = 0x9018, // whole-memory jobs: a write tick
+    TimerRestartWait = 0x9019, // the wait for a restarting mouse while another one is there
+    TimerTextRead = 0x901A,    // text export and apply: a read tick
 };
 
 // The window timers the jobs tick on: each armed timer fires once and calls the tick handler

@@ -6,6 +6,7 @@
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
 #include "engine/MemoryJob.h"
+#include "engine/TextJob.h"
 #include "library/LibraryBrowser.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryFolders.h"
@@ -55,6 +56,12 @@ inline constexpr std::array<JobTraits, 14> kJobs = {{
 inline constexpr const JobTraits& TraitsOf(JobKind kind)
 {
     return kJobs[static_cast<size_t>(kind)];
+}
+
+// A changed byte that holds what the mouse is known to hold: writing it would change nothing.
+inline bool HoldsMouseValue(const ImageCell& cell)
+{
+    return cell.dirty && cell.loaded && (cell.value & 0xFF) == cell.mouse;
 }
 
 // The buttons whose macros a profile holds, by macro slot 0..5 (the window's names).
@@ -137,14 +144,28 @@ public:
     void PostLoadRefresh();
     void AfterSaveAll();
     // Runs the save job `kind` again (after bytes did not hold); a full save does not close.
+    // Only the offer of the connection it was made for is taken: 0 once that mouse has gone.
     int SaveAgain(JobKind kind);
-    bool JobActive() const { return activeJob >= 0 || memoryJob.Active(); }
+    // The job that runs writes to the mouse (a save, an upload, a restore's writes).
+    bool JobWrites() const;
+    // Edits that a save has not yet brought to the mouse: the changed state, rows the open editor
+    // has not stored, and edits kept for a mouse that went away.
+    bool UnsavedEdits() const;
+    // A restart is owed: the report-rate byte is changed, or written since the mouse last
+    // restarted.
+    bool RestartOwed() const;
+    bool JobActive() const { return activeJob >= 0 || memoryJob.Active() || textJob.active; }
 
     // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
     // against `backup` (`file` names it in messages). A backup of another mouse is refused.
     int StartBackup(const QString& file);
     int StartVerify(const BackupImage& backup, const QString& file);
     int StartRestore(const BackupImage& backup, const QString& file);
+    // The mouse as text: an export reads what the text needs and writes it to `file` (kept in
+    // textJob.text when `file` is empty); an apply reads what `text` needs, sets it into the edit
+    // image and, once the view confirms the summary, saves what changed.
+    int StartTextExport(const QString& file, int onlyProfile = 0);
+    int StartTextApply(CMouseText text, const QString& file);
     // The device table of the supported mice, as a connection builds it; their number.
     int ListDevices()
     {
@@ -178,8 +199,6 @@ public:
     std::vector<int> SaveAddresses();
     // What the next save writes, in the summary's words.
     std::vector<std::u16string> SaveSummaryLines();
-    // The report-rate byte is among what the next save writes: the save ends with a restart.
-    bool RateWillChange();
     // Changed bytes that hold what the mouse holds are no longer changed, so that a save writes
     // exactly the addresses the summary names.
     void TidyUnchangedCells();
@@ -241,6 +260,7 @@ public:
     bool loadOnConnect = true;
     CMemoryJob memoryJob;
     BackupImage memoryBackup;
+    TextJobState textJob;
 
     // Read-back of write jobs: after the last write every written address is read back; a byte
     // that did not hold stays changed and the user may save again.
@@ -249,6 +269,32 @@ public:
     std::vector<int> unheldAddresses;  // what of it did not hold
     // Paths of the other mice present when the restart began: the returning mouse is none of them.
     std::vector<std::u16string> pathsBeforeRestart;
+    // How long the restart waits for its mouse to come back before another mouse that is there
+    // is taken.
+    static constexpr int kRestartWaitMs = 10000;
+    // Counts the connections made, so that an offer belongs to the connection it was made for.
+    unsigned connectionCount = 0;
+    // The "Save again" offer that stands: its job, connection and the selection the job saved.
+    struct SaveAgainOffer
+    {
+        bool open = false;
+        JobKind kind = JobKind::SaveAll;
+        unsigned connection = 0;
+        int profile = 1;
+        int macro = kNoMacroSelected;
+        int script = kNoScriptSelected;
+    } saveAgainOffer;
+    // Edits that had not reached a mouse when it went away, kept for its return: its path and
+    // identity, and the changed cells with the values the window held.
+    struct KeptEdits
+    {
+        std::u16string path;
+        HidAttributes identity;
+        std::vector<std::pair<int, int>> cells;
+    };
+    std::vector<KeptEdits> keptEdits;
+    // The report-rate byte went to the mouse and the restart command has not followed yet.
+    uint8_t rateWritten = 0;
 
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
@@ -262,6 +308,8 @@ private:
     void FailJob(const JobTraits& job, bool phase2);
     void EndFirstLoadFrame();
     bool CloseIfPending();
+    // "Really have to give up all the changes?"; true on OK.
+    bool AskGiveUpChanges();
     bool MousePresent();
     void NoteOtherMice();
     int RebuildTable();
@@ -277,8 +325,31 @@ private:
     void FinishMemoryJob();
     void FailMemoryJob();
     void ReloadEditImage();
+    int StartTextJob(TextJobKind kind);
+    void TextTick();
+    void NextTextPhase();
+    void FinishTextJob();
+    void EndTextJob(bool ok);
+    MouseTextHeader TextHeader() const;
     void ShowText(const QString& text);
     void ShowEditChanged(bool changed);
+    // How a restore that stopped after `written` bytes leaves the mouse, as the user is told.
+    static QString RestoreOutcome(int written);
+    // The mouse went away, or another mouse is taken: the edits it did not get are kept.
+    void KeepUnsavedEdits();
+    // After the first load of a mouse that comes back: the edits kept for it return to the edit
+    // image; true when there were any.
+    bool TakeKeptEdits();
+    void OfferKeptEdits();
+    // What the user is told when the mouse left during `kind` (or a whole-memory job).
+    void SayCutShort(int jobIndex, bool memory, MemoryJobKind memoryKind, int memoryWritten);
+    void WithdrawSaveAgain();
+    void FollowRateCell();
+    void RestartWaitTick();
+    // Ends the wait for the restarting mouse and connects to what is there, `preferred` first.
+    void GiveUpRestart(std::u16string_view preferred);
+    int RestartNewcomer(std::u16string_view arrived);
+    bool ReturnFromRestart();
     // Around a job on the transfer image: the editor lists that show their string as the image
     // holds it follow what the job found on the mouse or left there; the pages show it.
     void WatchMouse();
@@ -300,6 +371,11 @@ private:
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
+    std::u16string preferredPath;   // the mouse the next connection takes without asking
+    // The selection the running or last job was started for.
+    int jobProfile = 1;
+    int jobMacro = kNoMacroSelected;
+    int jobScript = kNoScriptSelected;
 };
 
 } // namespace vantor

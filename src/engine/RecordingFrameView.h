@@ -78,6 +78,12 @@ public:
         --saveAgainYes;
         return true;
     }
+    void WithdrawSaveAgain() override { ++saveAgainWithdrawn; }
+    bool OfferKeptEdits(const std::u16string& text) override
+    {
+        keptEditOffers.push_back(text);
+        return keptEditsYes;
+    }
     void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override
     {
         memoryJobsEnded.push_back({kind, succeeded});
@@ -96,6 +102,9 @@ public:
     CRecordingBoxes boxes;
     std::vector<std::u16string> saveAgainQuestions;
     int saveAgainYes = 0; // the save-again question is answered yes this many times, then no
+    int saveAgainWithdrawn = 0;
+    std::vector<std::u16string> keptEditOffers; // what each offer of kept edits said
+    bool keptEditsYes = false;                  // the offer of kept edits is taken
     int statusPicture = 0;
     std::vector<int> frames;
     bool progressShown = false;

@@ -3,11 +3,13 @@
 #include "ctl/Ctl.h"
 #include "device/SimulatedFactory.h"
 #include "library/BackupFile.h"
+#include "model/AddressMap.h"
 #include "platform/SimulatedHidBus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -282,6 +284,29 @@ TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
     }
 }
 
+// show -o under a file-size limit of 1 KiB (the text of a mouse is larger): the old text stays.
+TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldTextAndFails)
+{
+    const QString file = Path(QStringLiteral("good.toml"));
+    ASSERT_EQ(
+        Run({QStringLiteral("--simulate"), QStringLiteral("show"), QStringLiteral("-o"), file})
+            .status,
+        kCtlOk);
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray good = before.readAll();
+    ASSERT_GT(good.size(), 1024);
+    const Ran ran = RunShell(
+        QStringLiteral("(trap '' XFSZ; ulimit -f 1; \"$VANTORCTL\" --simulate show -o good.toml)"));
+    EXPECT_EQ(ran.status, kCtlFailed);
+    EXPECT_TRUE(ErrorLines(ran).contains(
+        QStringLiteral("vantorctl: %1: the text could not be written (File too large)").arg(file)))
+        << ran.err.toStdString();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), good);
+}
+
 TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
 {
     const QString state = State({0x0603, 0x0705});
@@ -519,6 +544,112 @@ TEST_F(CtlProgram, ProfileMacroAndScriptFilesRoundTrip)
                                        QStringLiteral("1"), Path("none.sh")}));
     EXPECT_EQ(noFile.status, kCtlFailed);
     EXPECT_TRUE(noFile.err.contains(QLatin1String("no such file")));
+}
+
+// show then apply of the same file writes nothing; an edited file writes that setting only, after
+// the summary; a dry run and a refused file write nothing; a file for another mouse is refused
+// before any exchange.
+TEST_F(CtlProgram, ShowAndApplyText)
+{
+    const QString state = State({0x0705});
+    const QString text = Path(QStringLiteral("mouse.toml"));
+    const Ran shown = Run(Sim(state, {QStringLiteral("show"), QStringLiteral("-o"), text}));
+    ASSERT_EQ(shown.status, kCtlOk) << shown.err.toStdString();
+    const Ran printed = Run(Sim(state, {QStringLiteral("show")}));
+    ASSERT_EQ(printed.status, kCtlOk);
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_EQ(printed.out, written);
+    EXPECT_TRUE(written.contains(QLatin1String("model = \"0x0705\"")));
+
+    const auto before = Memories(state);
+    const Ran same = Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), text}));
+    EXPECT_EQ(same.status, kCtlOk) << same.err.toStdString();
+    EXPECT_TRUE(same.out.contains(QLatin1String("nothing written")));
+    EXPECT_EQ(Memories(state), before);
+
+    const auto save = [&](const QString& body, const QString& name) {
+        QFile out(Path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(body.toUtf8());
+        return Path(name);
+    };
+    QString edited = written;
+    edited.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                   QStringLiteral("active = 4"));
+    const QString editedFile = save(edited, QStringLiteral("edited.toml"));
+    const Ran dry =
+        Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--dry-run"), editedFile}));
+    EXPECT_EQ(dry.status, kCtlOk);
+    EXPECT_TRUE(dry.out.contains(QLatin1String("Active DPI level"))) << dry.out.toStdString();
+    EXPECT_EQ(Memories(state), before);
+    // Not on a terminal, apply writes only with --yes.
+    const Ran unasked = Run(Sim(state, {QStringLiteral("apply"), editedFile}));
+    EXPECT_EQ(unasked.status, kCtlUsage);
+    EXPECT_EQ(Memories(state), before);
+    const Ran applied =
+        Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), editedFile}));
+    ASSERT_EQ(applied.status, kCtlOk) << applied.err.toStdString();
+    EXPECT_TRUE(applied.out.contains(QLatin1String("1 byte written"))) << applied.out.toStdString();
+    auto after = Memories(state);
+    EXPECT_EQ(after[kFirst][DpiControl] & 3, 3);
+    after[kFirst][DpiControl] = before.at(kFirst)[DpiControl];
+    EXPECT_EQ(after, before);
+    const Ran again = Run(Sim(state, {QStringLiteral("show")}));
+    EXPECT_EQ(again.out, edited);
+
+    const auto afterEdit = Memories(state);
+    struct Refused
+    {
+        QString body;
+        const char* line;
+    };
+    const QString head = QStringLiteral("format = 1\nvendor = \"0x3a1d\"\nproduct = \"0x0121\"\n"
+                                        "model = \"0x0705\"\nlayout = 1\n");
+    for (const Refused& r :
+         {Refused{head + QStringLiteral("[profile.1]\nButton-4 = { function = \"Keybaord\" }\n"),
+                  ":7:25: unknown function 'Keybaord'; did you mean 'Keyboard'?"},
+          Refused{QString(head).replace(QLatin1String("0x0705"), QLatin1String("0x0603")),
+                  ": the file is for model 0x0603; this mouse is model 0x0705"},
+          Refused{head + QStringLiteral("[sensitivity]\ndpi = [130]\n"),
+                  ":7:8: 130 DPI is not a step of this sensor; did you mean 125?"},
+          Refused{QStringLiteral("format = 1\n[[x"), ":2:"}}) {
+        const QString refusedFile = save(r.body, QStringLiteral("refused.toml"));
+        const Ran refused =
+            Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), refusedFile}));
+        EXPECT_EQ(refused.status, kCtlFailed) << r.line;
+        ASSERT_EQ(ErrorLines(refused).size(), 1) << refused.err.toStdString();
+        EXPECT_TRUE(ErrorLines(refused)[0].contains(refusedFile + QLatin1String(r.line)))
+            << ErrorLines(refused)[0].toStdString();
+        EXPECT_EQ(Memories(state), afterEdit);
+    }
+    // The model check comes before any exchange: a mouse that fails every exchange still gets
+    // the file's own refusal.
+    const QString otherModel =
+        save(QString(head).replace(QLatin1String("0x0705"), QLatin1String("0x0603")),
+             QStringLiteral("other.toml"));
+    const Ran failing =
+        Run(Sim(state, {QStringLiteral("--simulate-fail-after"), QStringLiteral("0"),
+                        QStringLiteral("apply"), QStringLiteral("--yes"), otherModel}));
+    EXPECT_EQ(failing.status, kCtlFailed);
+    EXPECT_TRUE(failing.err.contains(QLatin1String("the file is for model")))
+        << failing.err.toStdString();
+
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("show"), text}, QStringList{QStringLiteral("apply")},
+          QStringList{QStringLiteral("list"), QStringLiteral("--yes")},
+          QStringList{QStringLiteral("apply"), QStringLiteral("-o"), text, text},
+          QStringList{QStringLiteral("show"), QStringLiteral("--profile"), QStringLiteral("x")}})
+        EXPECT_EQ(Run(Sim(state, wrong)).status, kCtlUsage) << wrong.join(' ').toStdString();
+    const Ran oneProfile =
+        Run(Sim(state, {QStringLiteral("show"), QStringLiteral("--profile"), QStringLiteral("2")}));
+    EXPECT_EQ(oneProfile.status, kCtlOk);
+    EXPECT_TRUE(oneProfile.out.contains(QLatin1String("[profile.2]")));
+    EXPECT_FALSE(oneProfile.out.contains(QLatin1String("[profile.1]")));
+    EXPECT_FALSE(oneProfile.out.contains(QLatin1String("[sensitivity]")));
+    EXPECT_TRUE(oneProfile.out.contains(QLatin1String("[macro.\"2.M\"]")));
 }
 
 } // namespace

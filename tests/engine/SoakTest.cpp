@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/EditSteps.h"
+#include "engine/MouseText.h"
 #include "library/BackupFile.h"
 #include "library/LibraryBrowser.h"
 
@@ -9,12 +10,14 @@
 #include "model/AddressMap.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -267,6 +270,7 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     size_t current = 0;
     long long saves = 0, failedSaves = 0, reconnects = 0, swaps = 0, bytesChecked = 0;
     long long editorSessions = 0, libraryLoads = 0, closesDuringJobs = 0, loads = 0, normalised = 0;
+    long long textApplies = 0;
     int lost = 0, unasked = 0;
     std::map<int, int> pending; // edits of the connected mouse not yet saved, by address
 
@@ -548,6 +552,47 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
                 checkSaved("after a close during a save");
                 connect(current);
             }
+        } else if (action < 89) {
+            // The mouse as text with its DPI settings changed, applied after its summary: the
+            // file's bytes and the user's pending edits go to the mouse through one save.
+            f.engine.StartTextExport({});
+            RunWithEvents(f);
+            QString text = f.engine.textJob.text;
+            text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                         QStringLiteral("active = %1").arg(pick(1, 4)));
+            text.replace(QRegularExpression(QStringLiteral("(?m)^levels = \\d$")),
+                         QStringLiteral("levels = %1").arg(pick(1, 4)));
+            CMouseText parsed;
+            TextError error;
+            if (text.isEmpty() || !parsed.Parse(text, error))
+                continue;
+            auto tried = TextScratchCopy(f.engine.editImage);
+            ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
+            for (int a = 0; a < f.engine.editImage.imageSize; ++a) {
+                const ImageCell& now = f.engine.editImage.cells[static_cast<size_t>(a)];
+                const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+                if (then.value != now.value || (then.dirty && !now.dirty)) {
+                    mice[current].touched.insert(a);
+                    pending[a] = then.value & 0xFF;
+                }
+            }
+            MouseTruth& truth = mice[current];
+            truth.mouse->faults.failRate = chance(20) ? 0.02 : 0.0;
+            const size_t messages = f.view.boxes.shown.size();
+            f.engine.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
+            RunWithEvents(f);
+            truth.mouse->faults = {};
+            ++textApplies;
+            bool failed = !f.engine.connected;
+            for (size_t i = messages; i < f.view.boxes.shown.size(); ++i)
+                failed = failed || f.view.boxes.shown[i].icon != BoxIcon::Question;
+            if (failed) {
+                ++failedSaves;
+                checkUnasked("after a failed text apply");
+            } else {
+                ++saves;
+                checkSaved("after a text apply");
+            }
         } else if (action < 93) {
             connect(current);
         } else {
@@ -563,10 +608,630 @@ TEST(Soak, NoByteChangesUnlessTheUserChangedIt)
     std::printf(
         "soak: %d rounds, %lld saves, %lld failed saves, %lld reconnects (%lld to the other "
         "mouse), %lld editor sessions, %lld loads, %lld library loads, %lld closes during "
-        "jobs, %lld foreign delay steps shown as the first step, %lld bytes checked, %d lost "
-        "edits, %d unasked writes\n",
+        "jobs, %lld foreign delay steps shown as the first step, %lld text files applied, %lld "
+        "bytes checked, %d lost edits, %d unasked writes\n",
         rounds, saves, failedSaves, reconnects, swaps, editorSessions, loads, libraryLoads,
-        closesDuringJobs, normalised, bytesChecked, lost, unasked);
+        closesDuringJobs, normalised, textApplies, bytesChecked, lost, unasked);
+}
+
+// Closes during every kind of job, switching between two mice, restarts meeting unplugs,
+// "Save again", and unplugs during saves or with unsaved edits followed by the mouse's return
+// and the offer of what it had not received. A close that the user confirms ends the program:
+// the next start is a fresh window.
+namespace cutsoak {
+
+struct CutMouse
+{
+    std::shared_ptr<CSimulatedMouse> mouse;
+    std::u16string path;
+    std::vector<uint8_t> base; // the memory as the user last accepted it
+    std::set<int> touched;     // addresses the user changed since, or restored
+    std::map<int, int> wanted; // the user's values that must reach the mouse or stay kept
+    uint8_t rateInForce = 0;   // the report-rate byte the mouse last (re)started with
+    size_t controlsSeen = 0;
+};
+
+struct CutCounts
+{
+    long long rounds = 0, saves = 0, cutSaves = 0, saveAgains = 0, staleSaveAgains = 0, closes = 0,
+              closesWaited = 0, closesAsked = 0, switches = 0, restarts = 0, restartUnplugs = 0,
+              takenAfterWait = 0, offers = 0, offersTaken = 0, memoryJobs = 0, bytesChecked = 0;
+    int lost = 0, unasked = 0, wrong = 0;
+};
+
+class CCutSoak
+{
+public:
+    CCutSoak() : random(20270102)
+    {
+        mice[0].mouse = MakeFactoryMouse(0x0603);
+        mice[1].mouse = MakeFactoryMouse(0x0705);
+        mice[0].path = u"/dev/hidraw-cut0";
+        mice[1].path = u"/dev/hidraw-cut1";
+        for (CutMouse& m : mice) {
+            m.mouse->logExchanges = false;
+            m.base = m.mouse->Memory();
+            m.rateInForce = m.mouse->ByteAt(ReportRate);
+        }
+        Start();
+        PlugIn(0);
+    }
+
+    void Round()
+    {
+        ++counts.rounds;
+        // Between two actions of the user the window finishes what runs.
+        const size_t offers = f->view.keptEditOffers.size();
+        Run();
+        counts.offers += static_cast<long long>(f->view.keptEditOffers.size() - offers);
+        if (!f->engine.connected || f->engine.restarting) {
+            Recover();
+        } else {
+            const int action = Pick(0, 99);
+            if (action < 25)
+                EditAndSave();
+            else if (action < 40)
+                RateAndRestart();
+            else if (action < 60)
+                CloseDuringAJob();
+            else if (action < 72)
+                SwitchMice();
+            else if (action < 85)
+                UnplugAndReturn();
+            else
+                SaveAgainLater();
+        }
+        Check("after a round");
+    }
+
+    CutCounts counts;
+
+private:
+    bool Chance(int percent) { return Pick(0, 99) < percent; }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    // A fresh program: a new window on a new bus with the mice that are plugged in.
+    void Start()
+    {
+        std::vector<size_t> plugged;
+        if (f)
+            for (size_t m = 0; m < mice.size(); ++m)
+                if (f->bus.MouseAt(mice[m].path))
+                    plugged.push_back(m);
+        f = std::make_unique<EngineFixture>();
+        f->view.chooseAnswer = 0;
+        for (size_t m : plugged)
+            mice[m].path = f->bus.Plug(mice[m].mouse, mice[m].path);
+        f->bus.DeliverPending();
+        f->engine.RegisterNotify();
+        f->engine.Connect();
+        Run();
+        for (CutMouse& m : mice) {
+            m.wanted.clear(); // given up with the window that closed
+            // What a new window cannot know of: a rate byte an earlier one left unrestarted.
+            m.rateInForce = m.mouse->ByteAt(ReportRate);
+            m.controlsSeen = m.mouse->controls.size();
+        }
+        NoteConnection();
+    }
+    // Plug events and ticks as the event loop delivers them, until nothing is left to do.
+    void Run()
+    {
+        while (f->bus.DeliverPending() > 0 || f->timers.FireNext()) {
+        }
+    }
+    CutMouse* Current()
+    {
+        if (f->engine.connected != 1)
+            return nullptr;
+        for (CutMouse& m : mice)
+            if (f->engine.editImage.IsSamePath(m.path) && f->bus.MouseAt(m.path))
+                return &m;
+        return nullptr;
+    }
+    // The first load of a KX52 sets its setting byte: the one write a connection makes.
+    void NoteConnection()
+    {
+        CutMouse* m = Current();
+        if (m && f->engine.editImage.Family() == kKX52 &&
+            f->engine.editImage.cells[KX52SettingByte].dirty) {
+            m->touched.insert(KX52SettingByte);
+            m->wanted[KX52SettingByte] = f->engine.editImage.ValueAt(KX52SettingByte) & 0xFF;
+        }
+    }
+    // Puts the mouse on the bus; a plug-in starts it afresh with the rate it holds.
+    void PlugBus(CutMouse& mouse)
+    {
+        if (f->bus.MouseAt(mouse.path))
+            return;
+        mouse.path = f->bus.Plug(mouse.mouse, mouse.path);
+        mouse.rateInForce = mouse.mouse->ByteAt(ReportRate);
+    }
+    void PlugIn(size_t m)
+    {
+        CutMouse& mouse = mice[m];
+        mouse.mouse->faults = {};
+        PlugBus(mouse);
+        f->view.keptEditsYes = Chance(50);
+        const size_t offers = f->view.keptEditOffers.size();
+        Run();
+        if (f->view.keptEditOffers.size() > offers) {
+            ++counts.offers;
+            counts.offersTaken += f->view.keptEditsYes;
+            Run();
+        }
+        f->view.keptEditsYes = false;
+        NoteConnection();
+    }
+    void Unplug(CutMouse& m)
+    {
+        const bool cut = f->engine.JobWrites() && Current() == &m && !f->engine.memoryJob.Active();
+        const size_t messages = f->view.boxes.shown.size();
+        f->bus.Unplug(m.path);
+        f->bus.DeliverPending();
+        if (cut) {
+            ++counts.cutSaves;
+            bool said = false;
+            for (size_t i = messages; i < f->view.boxes.shown.size(); ++i)
+                said = said || f->view.boxes.shown[i].text.find(
+                                   u"The mouse went away before the save was done.") !=
+                                   std::u16string::npos;
+            if (!said) {
+                if (counts.wrong < 5)
+                    ADD_FAILURE() << "a save cut short ended without a word";
+                ++counts.wrong;
+            }
+        }
+    }
+    void Edit(int count)
+    {
+        CutMouse* m = Current();
+        for (int i = 0; m && i < count; ++i) {
+            const int family = f->engine.editImage.Family();
+            const int a = ProfileBase(family, Pick(1, 3)) + Pick(0, kProfileBlockSize - 1);
+            const int v = Pick(0, 255);
+            f->engine.editImage.SetCell(a, v);
+            f->engine.SetEditChanged(true);
+            m->wanted[a] = v;
+            m->touched.insert(a);
+        }
+    }
+    // Bytes a read from the mouse brought back: the user asked for what the mouse holds there.
+    void DropRead()
+    {
+        CutMouse* m = Current();
+        for (int i = 0; m && i < f->engine.transfer.listCount; ++i)
+            m->wanted.erase(f->engine.transfer.transferList[static_cast<size_t>(i)]);
+    }
+    void RunSave(bool maybeUnplug)
+    {
+        CutMouse* m = Current();
+        const int unplugAt = maybeUnplug && Chance(30) ? Pick(1, 30) : -1;
+        for (int tick = 0; f->timers.FireNext(); ++tick) {
+            f->bus.DeliverPending();
+            if (tick == unplugAt && m && f->bus.MouseAt(m->path)) {
+                Unplug(*m);
+                return;
+            }
+        }
+        f->bus.DeliverPending();
+    }
+    void EditAndSave()
+    {
+        Edit(Pick(1, 6));
+        CutMouse* m = Current();
+        if (m && Chance(20))
+            m->mouse->faults.stuckAddresses = {m->wanted.empty() ? 0x300
+                                                                 : m->wanted.begin()->first};
+        const size_t messages = f->view.boxes.shown.size();
+        const int closes = f->view.closes;
+        if (Chance(10))
+            f->engine.OnOk();
+        else
+            f->engine.OnApply();
+        RunSave(true);
+        if (m)
+            m->mouse->faults.stuckAddresses.clear();
+        if (f->view.closes > closes) {
+            AfterSave();
+            Start();
+            return;
+        }
+        if (f->engine.connected && f->view.boxes.shown.size() == messages)
+            AfterSave();
+    }
+    // A save ended as the user sees it: the mouse holds each wanted value the window no longer
+    // marks as changed.
+    void AfterSave()
+    {
+        ++counts.saves;
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        for (auto it = m->wanted.begin(); it != m->wanted.end();) {
+            if (m->mouse->ByteAt(it->first) == it->second)
+                it = m->wanted.erase(it);
+            else
+                ++it;
+        }
+    }
+    void RateAndRestart()
+    {
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        f->engine.editImage.SetCell(ReportRate, f->engine.editImage.ValueAt(ReportRate) ^ 0x40);
+        f->engine.restartPending = 1;
+        f->engine.SetEditChanged(true);
+        m->wanted[ReportRate] = f->engine.editImage.ValueAt(ReportRate) & 0xFF;
+        m->touched.insert(ReportRate);
+        if (Chance(25))
+            m->mouse->faults.stuckAddresses = {ReportRate};
+        if (Chance(30)) {
+            PlugBus(mice[1 - Index(*m)]); // another mouse there all along
+            f->bus.DeliverPending();
+        }
+        f->engine.OnApply();
+        while (f->timers.FireNext()) {
+        }
+        m->mouse->faults.stuckAddresses.clear();
+        if (f->engine.restarting) {
+            ++counts.restarts;
+            if (Chance(40)) {
+                // The mouse does not come back from its restart for a while, or not at all.
+                ++counts.restartUnplugs;
+                f->bus.Unplug(m->path);
+                CutMouse& other = mice[1 - Index(*m)];
+                if (Chance(50))
+                    PlugBus(other);
+                f->bus.DeliverPending();
+                if (f->engine.restarting && f->timers.IsArmed(TimerRestartWait)) {
+                    f->timers.FireNext(); // the wait is over
+                    counts.takenAfterWait += f->engine.connected == 1;
+                }
+                Run();
+                NoteConnection();
+                return;
+            }
+        }
+        Run();
+        AfterSave();
+    }
+    size_t Index(const CutMouse& m) const { return &m == &mice[0] ? 0 : 1; }
+    void CloseDuringAJob()
+    {
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        QTemporaryDir dir;
+        const int kind = Pick(0, 5);
+        const bool edits = Chance(60);
+        if (edits && kind != 5)
+            Edit(Pick(1, 4));
+        int started = 0;
+        switch (kind) {
+        case 0:
+            Edit(1);
+            f->engine.OnApply();
+            started = f->engine.JobActive();
+            break;
+        case 1:
+            Edit(1);
+            started = f->engine.StartJob(JobKind::SaveProfile);
+            break;
+        case 2:
+            started = f->engine.StartJob(JobKind::LoadProfile);
+            break;
+        case 3:
+            started = f->engine.StartBackup(dir.filePath("b.vbk"));
+            break;
+        case 4: {
+            BackupImage same{m->mouse->Identity().vendorId,
+                             m->mouse->Identity().productId,
+                             m->mouse->Identity().version,
+                             {},
+                             m->mouse->Memory()};
+            started = f->engine.StartVerify(same, "b.vbk");
+            break;
+        }
+        default: {
+            if (f->engine.UnsavedEdits())
+                return; // the restore would give them up; this soak keeps to closes
+            BackupImage backup{m->mouse->Identity().vendorId,
+                               m->mouse->Identity().productId,
+                               m->mouse->Identity().version,
+                               {},
+                               m->mouse->Memory()};
+            for (int i = 0; i < 6; ++i) {
+                const int a = ProfileBase(f->engine.editImage.Family(), 2) + Pick(0, 40);
+                backup.bytes[static_cast<size_t>(a)] ^= 0x11;
+                m->touched.insert(a);
+            }
+            started = f->engine.StartRestore(backup, "b.vbk");
+            break;
+        }
+        }
+        if (!started)
+            return;
+        counts.memoryJobs += kind >= 3;
+        // A restore reads the whole memory before it writes: the close comes near its writes.
+        const int memory = f->engine.editImage.imageSize;
+        const int ticks = kind == 5 ? Pick(memory - 5, memory + 15) : Pick(0, kind >= 3 ? 400 : 20);
+        for (int i = ticks; i > 0 && f->timers.FireNext(); --i)
+            f->bus.DeliverPending();
+        if (!f->engine.JobActive())
+            return;
+        ++counts.closes;
+        const bool writes = f->engine.JobWrites();
+        const bool unsaved = f->engine.UnsavedEdits();
+        const size_t messages = f->view.boxes.shown.size();
+        const int closes = f->view.closes;
+        f->view.boxes.answer = Chance(50) ? kBoxOk : kBoxCancel;
+        const bool closesNow = f->engine.OnCancel();
+        const bool asked = f->view.boxes.shown.size() > messages;
+        f->view.boxes.answer = kBoxOk;
+        counts.closesAsked += asked;
+        // A job that writes is waited for; otherwise unsaved edits are asked about.
+        if ((writes && (closesNow || asked)) || (!writes && unsaved != asked) ||
+            (!writes && !unsaved && !closesNow)) {
+            if (counts.wrong < 5)
+                ADD_FAILURE() << "close during job " << kind << ": writes " << writes << " unsaved "
+                              << unsaved << " asked " << asked;
+            ++counts.wrong;
+        }
+        if (closesNow) {
+            Start();
+            return;
+        }
+        counts.closesWaited += writes;
+        const size_t beforeEnd = f->view.boxes.shown.size();
+        Run();
+        if (kind == 2)
+            DropRead();
+        if (f->view.closes > closes) {
+            bool askedAtEnd = false;
+            for (size_t i = beforeEnd; i < f->view.boxes.shown.size(); ++i)
+                askedAtEnd = askedAtEnd || f->view.boxes.shown[i].text == kGiveUpChangesQuestion;
+            const bool left = f->engine.AnyDirty() || f->engine.OpenEditorUnstored() ||
+                              !f->engine.keptEdits.empty();
+            if (left && !askedAtEnd) {
+                if (counts.wrong < 5)
+                    ADD_FAILURE()
+                        << "the window closed after a job with edits it did not ask about";
+                ++counts.wrong;
+            }
+            // Edits the user gave up at the question go with the window.
+            if (!askedAtEnd) {
+                if (kind <= 1)
+                    AfterSave();
+                Check("after a close that waited");
+            }
+            Start();
+        }
+    }
+    void SwitchMice()
+    {
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        ++counts.switches;
+        CutMouse& other = mice[1 - Index(*m)];
+        if (Chance(50)) {
+            Edit(Pick(1, 4));
+            f->engine.OnApply();
+            for (int i = Pick(0, 6); i > 0 && f->timers.FireNext(); --i)
+                f->bus.DeliverPending();
+        }
+        PlugBus(other);
+        f->bus.DeliverPending(); // plugged in while one is connected: nothing changes
+        Unplug(*m);
+        PlugIn(Index(other));
+    }
+    void UnplugAndReturn()
+    {
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        Edit(Pick(1, 6));
+        if (Chance(60)) {
+            f->engine.OnApply();
+            for (int i = Pick(0, 8); i > 0 && f->timers.FireNext(); --i)
+                f->bus.DeliverPending();
+        }
+        Unplug(*m);
+        Check("while the mouse is away");
+        if (Chance(80))
+            PlugIn(Index(*m));
+    }
+    // "Save again" taken later, sometimes after the other mouse was taken: then it writes nothing.
+    void SaveAgainLater()
+    {
+        CutMouse* m = Current();
+        if (!m)
+            return;
+        const int family = f->engine.editImage.Family();
+        const int profile = Pick(1, 3);
+        const int a = ProfileBase(family, profile) + Pick(0, kProfileBlockSize - 1);
+        f->engine.SelectProfile(profile);
+        f->engine.editImage.SetCell(a, m->mouse->ByteAt(a) ^ 0x5A);
+        f->engine.SetEditChanged(true);
+        m->wanted[a] = (m->mouse->ByteAt(a) ^ 0x5A) & 0xFF;
+        m->touched.insert(a);
+        m->mouse->faults.stuckAddresses = {a};
+        const size_t offers = f->view.saveAgainQuestions.size();
+        // A save of all changes, or of the profile alone.
+        const JobKind kind = Chance(40) ? JobKind::SaveProfile : JobKind::SaveAll;
+        if (kind == JobKind::SaveAll)
+            f->engine.OnApply();
+        else
+            f->engine.StartJob(kind);
+        Run();
+        m->mouse->faults.stuckAddresses.clear();
+        if (f->view.saveAgainQuestions.size() == offers || !Current())
+            return;
+        if (Chance(50)) {
+            ++counts.saveAgains;
+            std::vector<std::pair<int, uint8_t>> elsewhere;
+            if (kind == JobKind::SaveProfile) {
+                // The pages show another profile with an edit the user has not saved: the profile
+                // save goes again for its own profile only.
+                const int shown = profile % 3 + 1;
+                f->engine.SelectProfile(shown);
+                const int b = ProfileBase(family, shown) + Pick(0, kProfileBlockSize - 1);
+                f->engine.editImage.SetCell(b, m->mouse->ByteAt(b) ^ 0x33);
+                f->engine.SetEditChanged(true);
+                m->wanted[b] = (m->mouse->ByteAt(b) ^ 0x33) & 0xFF;
+                m->touched.insert(b);
+                elsewhere.emplace_back(b, m->mouse->ByteAt(b));
+            }
+            f->engine.SaveAgain(kind);
+            Run();
+            for (const auto& [b, before] : elsewhere) {
+                if (Current() == m && m->mouse->ByteAt(b) != before) {
+                    if (counts.wrong < 5)
+                        ADD_FAILURE() << "Save again of a profile wrote the profile shown";
+                    ++counts.wrong;
+                }
+            }
+            if (!f->engine.restarting && kind == JobKind::SaveAll)
+                AfterSave();
+            return;
+        }
+        // The offer stays on screen while the user switches to the other mouse.
+        SwitchMice();
+        CutMouse* now = Current();
+        if (!now || now == m)
+            return;
+        ++counts.staleSaveAgains;
+        Edit(Pick(1, 3)); // not applied
+        const std::vector<uint8_t> before = now->mouse->Memory();
+        const int taken = f->engine.SaveAgain(kind);
+        Run();
+        if (taken != 0 || now->mouse->Memory() != before) {
+            if (counts.wrong < 5)
+                ADD_FAILURE() << "Save again wrote to the other mouse";
+            ++counts.wrong;
+        }
+    }
+    void Recover()
+    {
+        if (f->engine.restarting) {
+            f->bus.DeliverPending();
+            if (f->engine.restarting) {
+                // Still away: it comes back.
+                CutMouse* away = nullptr;
+                for (CutMouse& m : mice)
+                    if (f->engine.editImage.IsSamePath(m.path))
+                        away = &m;
+                if (away && !f->bus.MouseAt(away->path))
+                    PlugIn(Index(*away));
+                else if (f->timers.IsArmed(TimerRestartWait))
+                    Run();
+            }
+            return;
+        }
+        // No mouse: one of them is plugged back in.
+        size_t m = static_cast<size_t>(Pick(0, 1));
+        PlugIn(m);
+    }
+
+    void Check(const char* when)
+    {
+        for (CutMouse& m : mice) {
+            const auto& memory = m.mouse->Memory();
+            counts.bytesChecked += static_cast<long long>(memory.size());
+            // Restart commands seen since: the rate byte of that moment is in force.
+            if (m.mouse->controls.size() < m.controlsSeen)
+                m.controlsSeen = 0;
+            for (size_t i = m.controlsSeen; i < m.mouse->controls.size(); ++i)
+                if (m.mouse->controls[i] == Control(2, 0, 0))
+                    m.rateInForce = m.mouse->ByteAt(ReportRate);
+            m.controlsSeen = m.mouse->controls.size();
+            for (size_t a = 0; a < memory.size(); ++a) {
+                if (memory[a] != m.base[a] && !m.touched.count(static_cast<int>(a))) {
+                    if (counts.unasked < 5)
+                        ADD_FAILURE() << "unasked write at " << a << " " << when;
+                    ++counts.unasked;
+                }
+            }
+        }
+        CutMouse* current = Current();
+        const bool idle = !f->engine.JobActive();
+        for (CutMouse& m : mice) {
+            // What reached the mouse is the mouse's now: a later restore may change it.
+            std::erase_if(m.wanted,
+                          [&](const auto& w) { return m.mouse->ByteAt(w.first) == w.second; });
+            for (const auto& [address, value] : m.wanted) {
+                bool held = false;
+                if (&m == current ||
+                    (f->engine.restarting && f->engine.editImage.IsSamePath(m.path))) {
+                    const ImageCell& cell = f->engine.editImage.cells[static_cast<size_t>(address)];
+                    held = cell.dirty && (cell.value & 0xFF) == value;
+                    // An editor or a running job holds it on the way to the mouse.
+                    held = held || !idle;
+                } else {
+                    for (const auto& kept : f->engine.keptEdits)
+                        if (kept.path == m.path)
+                            for (const auto& [a, v] : kept.cells)
+                                held = held || (a == address && (v & 0xFF) == value);
+                }
+                if (!held) {
+                    if (counts.lost < 5)
+                        ADD_FAILURE() << "edit lost at " << address << " " << when << ": mouse "
+                                      << int(m.mouse->ByteAt(address)) << ", wanted " << value;
+                    ++counts.lost;
+                }
+            }
+        }
+        if (!current || !idle || f->engine.restarting)
+            return;
+        // What the window shows as the mouse's is the mouse's; a rate that changed without a
+        // restart still owes one.
+        for (int a = 0; a < f->engine.editImage.imageSize; ++a) {
+            const ImageCell& cell = f->engine.editImage.cells[static_cast<size_t>(a)];
+            if (cell.loaded && !cell.dirty && current->mouse->ByteAt(a) != (cell.value & 0xFF)) {
+                if (counts.wrong < 5)
+                    ADD_FAILURE() << "window and mouse differ at " << a << " " << when;
+                ++counts.wrong;
+            }
+        }
+        if (current->mouse->ByteAt(ReportRate) != current->rateInForce &&
+            !f->engine.restartPending) {
+            if (counts.wrong < 5)
+                ADD_FAILURE() << "a changed rate owes no restart " << when;
+            ++counts.wrong;
+        }
+    }
+
+    std::mt19937 random;
+    std::array<CutMouse, 2> mice;
+    std::unique_ptr<EngineFixture> f;
+};
+
+} // namespace cutsoak
+
+TEST(Soak, ClosesSwitchesRestartsSaveAgainAndKeptEdits)
+{
+    cutsoak::CCutSoak soak;
+    const int rounds = SoakRounds();
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        soak.Round();
+    }
+    const cutsoak::CutCounts& c = soak.counts;
+    EXPECT_EQ(c.lost, 0);
+    EXPECT_EQ(c.unasked, 0);
+    EXPECT_EQ(c.wrong, 0);
+    EXPECT_GT(c.saves, rounds / 10);
+    std::printf("cut soak: %lld rounds, %lld saves, %lld saves cut short, %lld closes during jobs "
+                "(%lld waited, %lld asked), %lld whole-memory jobs, %lld switches, %lld restarts "
+                "(%lld met an unplug, %lld other mice taken after the wait), %lld save-again, "
+                "%lld stale save-again refused, %lld offers of kept edits (%lld taken), %lld "
+                "bytes checked, %d lost, %d unasked, %d wrong\n",
+                c.rounds, c.saves, c.cutSaves, c.closes, c.closesWaited, c.closesAsked,
+                c.memoryJobs, c.switches, c.restarts, c.restartUnplugs, c.takenAfterWait,
+                c.saveAgains, c.staleSaveAgains, c.offers, c.offersTaken, c.bytesChecked, c.lost,
+                c.unasked, c.wrong);
 }
 
 } // namespace
@@ -735,6 +1400,8 @@ public:
             f.bus.Unplug(path);
         f.bus.DeliverPending();
         CheckUnasked("before a connection");
+        // A fresh program knows nothing of the edits the one before kept for a mouse's return.
+        f.engine.keptEdits.clear();
         current = m;
         SoakMouse& mouse = Current();
         mouse.mouse->faults = {};
@@ -795,8 +1462,12 @@ public:
                 Connect(current); // OK closed the program after the save
             return true;
         }
-        // A save cut by an unplug (the window may then hold another mouse) or that said it failed.
-        if (f.view.boxes.shown.size() > messages || !f.engine.connected || current != saved) {
+        // A save cut by an unplug (the window may then hold another mouse) or that said it failed;
+        // a question the user answered is no failure.
+        bool told = false;
+        for (size_t i = messages; i < f.view.boxes.shown.size(); ++i)
+            told = told || f.view.boxes.shown[i].icon != BoxIcon::Question;
+        if (told || !f.engine.connected || current != saved) {
             ++failedSaves;
             return false;
         }
@@ -1418,6 +2089,9 @@ void CloseDuringAJob(CActionSoak& s)
         return;
     if (kind == 4)
         s.AfterUpload();
+    // A close that the user called off leaves the load to finish: it brought the mouse's bytes.
+    if (kind == 2)
+        s.DropReadAddresses();
     if (restoring)
         s.intent.clear(); // the restore's question said the unsaved edits are given up
     if (s.f.view.closes > closes) {
@@ -1492,10 +2166,63 @@ const SoakAction kSoakActions[] = {
 };
 // clang-format on
 
+// The mouse as text: exported, its DPI settings changed, applied after the summary as the
+// question (answered no at times). A yes saves the file's bytes and the user's pending edits.
+void ApplyText(CActionSoak& s)
+{
+    CMainFrameEngine& e = s.f.engine;
+    if (e.StartTextExport({}) != 1)
+        return;
+    s.Run();
+    if (!s.Idle() || e.textJob.text.isEmpty())
+        return;
+    QString text = e.textJob.text;
+    text.replace(QRegularExpression(QStringLiteral("(?m)^active = \\d$")),
+                 QStringLiteral("active = %1").arg(s.Pick(1, 4)));
+    text.replace(QRegularExpression(QStringLiteral("(?m)^levels = \\d$")),
+                 QStringLiteral("levels = %1").arg(s.Pick(1, 4)));
+    CMouseText parsed;
+    TextError error;
+    ASSERT_EQ(parsed.Parse(text, error), 1) << error.what.toStdString();
+    // The rows of an open editor go into the edit copy first, as the window stores them.
+    if (e.editMode != 0)
+        s.StoreOpen([&] { e.StoreOpenEditor(); });
+    auto tried = TextScratchCopy(e.editImage);
+    ASSERT_EQ(parsed.SetInto(*tried, error), 1) << error.what.toStdString();
+    std::map<int, int> changes;
+    for (int a = 0; a < e.editImage.imageSize; ++a) {
+        const ImageCell& now = e.editImage.cells[static_cast<size_t>(a)];
+        const ImageCell& then = tried->cells[static_cast<size_t>(a)];
+        if (then.value != now.value || (then.dirty && !now.dirty))
+            changes[a] = then.value & 0xFF;
+    }
+    // A file that changes nothing in the edit copy saves nothing; a no to the summary neither.
+    if (changes.empty() || s.Chance(20)) {
+        s.f.view.boxes.answer = kBoxCancel;
+        e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml"));
+        s.Run();
+        s.f.view.boxes.answer = kBoxOk;
+        return;
+    }
+    for (const auto& [address, value] : changes) {
+        s.Current().touched.insert(address);
+        s.intent[address] = value;
+    }
+    s.Save([&] { e.StartTextApply(std::move(parsed), QStringLiteral("soak.toml")); }, true);
+}
+
+// clang-format off
+const SoakAction kTextSoakActions[] = {
+    {"apply a text file",              2, ApplyText},
+};
+// clang-format on
+
 // Every action of the soak: the table above, then any further block of actions.
 std::vector<SoakAction> AllSoakActions()
 {
-    return std::vector<SoakAction>(std::begin(kSoakActions), std::end(kSoakActions));
+    std::vector<SoakAction> all(std::begin(kSoakActions), std::end(kSoakActions));
+    all.insert(all.end(), std::begin(kTextSoakActions), std::end(kTextSoakActions));
+    return all;
 }
 
 struct SoakFamily
