@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 using namespace vantor;
 
 // The whole program from process start to its window on the (offscreen) screen, with one
@@ -34,6 +36,24 @@ static void BM_StartUpToShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The window on its own timers with one simulated KX41 mouse that takes 2 ms per exchange, every
+// box answered OK.
+struct SlowMouseWindow
+{
+    SlowMouseWindow()
+    {
+        auto mouse = MakeFactoryMouse(0x0603);
+        mouse->faults.latencyMs = 2;
+        bus.Plug(mouse);
+        bus.DeliverPending();
+        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+    }
+    QTemporaryDir lockDir;
+    CPrecisePauser pauser;
+    CSimulatedHidBus bus{&pauser};
+    CMainFrameDlg window{bus, pauser, kMakerVendorId, lockDir.path()};
+};
+
 // The longest time the main thread goes without serving its event loop while the first load runs
 // on the window's own timers against a mouse that takes 2 ms per exchange.
 static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
@@ -42,15 +62,8 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
     double total = 0;
     double initialise = 0;
     for (auto _ : state) {
-        QTemporaryDir lockDir;
-        CPrecisePauser pauser;
-        CSimulatedHidBus bus{&pauser};
-        auto mouse = MakeFactoryMouse(0x0603);
-        mouse->faults.latencyMs = 2;
-        bus.Plug(mouse);
-        bus.DeliverPending();
-        CMainFrameDlg window(bus, pauser, kMakerVendorId, lockDir.path());
-        window.boxHandler = [](const BoxRequest&) { return kBoxOk; };
+        SlowMouseWindow rig;
+        CMainFrameDlg& window = rig.window;
         QEventLoop loop;
         bool loaded = false;
         window.onJobEnded = [&](JobKind kind, bool) {
@@ -90,6 +103,73 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
     state.counters["first_load_ms"] = total / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LongestStallDuringFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest stall while the window loads a profile, saves a few bytes with their read-back and
+// takes a backup, each after the other, against a mouse that takes 2 ms per exchange: every kind
+// of tick the window has (timed reads with indicator steps, writes, read-backs, whole-memory
+// reads), from the first tick of each job to its last.
+static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
+{
+    double longest = 0;
+    double each[3] = {0, 0, 0};
+    for (auto _ : state) {
+        SlowMouseWindow rig;
+        CMainFrameDlg& window = rig.window;
+        QEventLoop loop;
+        window.onJobEnded = [&](JobKind, bool) { loop.quit(); };
+        window.onMemoryJobEnded = [&](MemoryJobKind, bool) { loop.quit(); };
+        window.Initialise();
+        window.show();
+        loop.exec(); // the first load
+        QElapsedTimer clock;
+        double stall = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(0);
+        // Counted while the job runs: its starter's and its end's fixed pauses (40 ms before the
+        // first tick, 30 ms after a save) are the protocol's, as they always were.
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            if (window.engine.JobActive())
+                stall = std::max(stall, clock.nsecsElapsed() / 1e6);
+            clock.restart();
+        });
+        const std::function<bool()> jobs[] = {
+            [&] {
+                window.engine.SelectProfile(2);
+                return window.engine.StartJob(JobKind::LoadProfile) == 1;
+            },
+            [&] {
+                window.engine.verifyWrites = 1;
+                for (int a = 0x0F00; a < 0x0F00 + 30; ++a)
+                    window.engine.editImage.SetCell(a, window.engine.editImage.ValueAt(a) ^ 0x5A);
+                window.engine.OnApply();
+                return window.engine.JobActive();
+            },
+            [&] {
+                return window.engine.StartBackup(rig.lockDir.filePath(QStringLiteral("b.vbk"))) ==
+                       1;
+            },
+        };
+        for (size_t j = 0; j < std::size(jobs); ++j) {
+            const auto& start = jobs[j];
+            stall = 0;
+            if (!start()) {
+                state.SkipWithError("a job did not start");
+                break;
+            }
+            clock.start();
+            heartbeat.start();
+            loop.exec();
+            heartbeat.stop();
+            each[j] = std::max(each[j], stall);
+            longest = std::max(longest, stall);
+        }
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["profile_load_ms"] = each[0];
+    state.counters["verified_save_ms"] = each[1];
+    state.counters["backup_ms"] = each[2];
+}
+BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

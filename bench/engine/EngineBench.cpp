@@ -1,6 +1,10 @@
-// A first load, and small and full saves with and without their read-back, on real Qt timers
-// against a simulated mouse with 1 ms latency per exchange. The figure is wall time over the
-// protocol floor: ticks x interval + exchanges x latency.
+// A first load, a profile load, and small and full saves with and without their read-back, on
+// real Qt timers against a simulated mouse with 1 ms latency per exchange. Each runs with one read
+// per tick (argument 0, the window as it was) and with the window's timed read ticks (argument 1).
+// Figures: ratio_to_floor, wall time over ticks x interval + exchanges x latency; and
+// ratio_to_exchange_floor, wall time over what the mouse itself needs: exchanges x latency, the
+// protocol's fixed pauses and the interval before each write (and before the first read-back),
+// no idle read ticks.
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
@@ -16,8 +20,10 @@ namespace vantor {
 namespace {
 
 constexpr int kLatencyMs = 1;
+constexpr int kSmallSave = 5;
+constexpr int kFullSave = 0x1800 - 0x0F00;
 
-// Counts ticks by wrapping the timers the engine arms.
+// Counts ticks by wrapping the timers the engine arms, and the ticks that wait an interval.
 class CCountingTimers : public CQtJobTimers
 {
 public:
@@ -32,10 +38,23 @@ public:
     long long ticks = 0;
 };
 
+// Sleeps the protocol's pauses and adds them up.
+class CCountingPauser : public CSleepPauser
+{
+public:
+    void Pause(int milliseconds) override
+    {
+        totalMs += milliseconds;
+        CSleepPauser::Pause(milliseconds);
+    }
+    long long totalMs = 0;
+};
+
 struct Rig
 {
-    Rig()
+    explicit Rig(bool timedReads)
     {
+        engine.readTickBudgetMs = timedReads ? kWindowReadTickMs : 0;
         auto mouse = MakeFactoryMouse(0x0603);
         mouse->logExchanges = false;
         mouse->faults.latencyMs = kLatencyMs;
@@ -48,7 +67,15 @@ struct Rig
         while (engine.JobActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    CSleepPauser sleeper;
+    // Zeroes the counts before the part measured.
+    void Mark()
+    {
+        timers.ticks = 0;
+        sleeper.totalMs = 0;
+        exchangesBefore = mouse->exchanges;
+    }
+    CCountingPauser sleeper;
+    long long exchangesBefore = 0;
     CPrecisePauser deviceLatency;
     CSimulatedHidBus bus{&deviceLatency};
     CRecordingFrameView view;
@@ -58,60 +85,102 @@ struct Rig
     std::shared_ptr<CSimulatedMouse> mouse;
 };
 
-void Report(benchmark::State& state, double seconds, long long ticks, long long exchanges,
-            int interval)
+// `spacedTicks`: the ticks that must wait the job interval first, the writes (and the first
+// read-back after the last of them).
+void Report(benchmark::State& state, double seconds, const Rig& rig, long long spacedTicks = 0)
 {
-    const double floor =
-        (static_cast<double>(ticks) * interval + static_cast<double>(exchanges) * kLatencyMs) /
+    const long long exchanges = rig.mouse->exchanges - rig.exchangesBefore;
+    const double floor = (static_cast<double>(rig.timers.ticks) * rig.engine.jobInterval +
+                          static_cast<double>(exchanges) * kLatencyMs) /
+                         1000.0;
+    const double exchangeFloor =
+        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(rig.sleeper.totalMs) +
+         static_cast<double>(spacedTicks * rig.engine.jobInterval)) /
         1000.0;
-    state.counters["ticks"] = static_cast<double>(ticks);
+    state.counters["ticks"] = static_cast<double>(rig.timers.ticks);
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["ratio_to_floor"] = seconds / floor;
+    state.counters["ratio_to_exchange_floor"] = seconds / exchangeFloor;
+    state.counters["seconds"] = seconds;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FirstLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        Rig rig;
-        const long long before = rig.mouse->exchanges;
+        Rig rig(state.range(0) == 1);
+        rig.Mark();
         const auto start = std::chrono::steady_clock::now();
         rig.engine.Connect();
         rig.RunUntilIdle();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Report(state, seconds, rig.timers.ticks, rig.mouse->exchanges - before,
-               rig.engine.jobInterval);
+        Report(state, Since(start), rig);
     }
 }
-BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FirstLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// Profile 2 loaded from the mouse after the first load (its buttons call scripts 0 and 1).
+void BM_ProfileLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Rig rig(state.range(0) == 1);
+        rig.engine.Connect();
+        rig.RunUntilIdle();
+        rig.engine.SelectProfile(2);
+        rig.Mark();
+        const auto start = std::chrono::steady_clock::now();
+        if (rig.engine.StartJob(JobKind::LoadProfile) != 1) {
+            state.SkipWithError("the profile load did not start");
+            break;
+        }
+        rig.RunUntilIdle();
+        Report(state, Since(start), rig);
+    }
+}
+BENCHMARK(BM_ProfileLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// Seconds of the last unverified full save of each read mode, for the verified one's ratio.
+double unverifiedFullSave[2] = {0, 0};
 
 // A save of `bytes` changed bytes (from the start of the three profiles' macro area), with or
 // without the read-back of what it wrote. Small: one button's function and parameters (5 bytes);
 // full: every byte of the macro area (2304 bytes).
 void Save(benchmark::State& state, int bytes, bool verify)
 {
+    const bool timed = state.range(0) == 1;
     for (auto _ : state) {
-        Rig rig;
+        Rig rig(timed);
         rig.engine.Connect();
         rig.RunUntilIdle();
         rig.engine.verifyWrites = verify ? 1 : 0;
         for (int a = 0x0F00; a < 0x0F00 + bytes; ++a)
             rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
-        rig.timers.ticks = 0;
-        const long long before = rig.mouse->exchanges;
+        rig.Mark();
         const auto start = std::chrono::steady_clock::now();
         rig.engine.OnApply();
         rig.RunUntilIdle();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Report(state, seconds, rig.timers.ticks, rig.mouse->exchanges - before,
-               rig.engine.jobInterval);
-        state.counters["seconds"] = seconds;
+        const double seconds = Since(start);
+        const auto writes = static_cast<long long>(rig.engine.writtenAddresses.size());
+        Report(state, seconds, rig, writes + (verify ? 1 : 0));
+        if (bytes == kFullSave && !verify)
+            unverifiedFullSave[timed ? 1 : 0] = seconds;
+        if (bytes == kFullSave && verify && unverifiedFullSave[timed ? 1 : 0] > 0)
+            state.counters["ratio_to_unverified"] = seconds / unverifiedFullSave[timed ? 1 : 0];
     }
 }
-
-constexpr int kSmallSave = 5;
-constexpr int kFullSave = 0x1800 - 0x0F00;
 
 void BM_SmallSave(benchmark::State& state)
 {
@@ -129,10 +198,25 @@ void BM_FullSaveVerified(benchmark::State& state)
 {
     Save(state, kFullSave, true);
 }
-BENCHMARK(BM_SmallSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SmallSaveVerified)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_FullSaveVerified)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SmallSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_SmallSaveVerified)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_FullSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FullSaveVerified)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 } // namespace vantor

@@ -1,6 +1,7 @@
 // Library files as they come from disk: arbitrary bytes through the profile, macro and script
-// readers, their entry checks and their appliers over a fresh image. Nothing may crash, and an
-// applier may only store into the area it was asked to fill.
+// readers, their entry checks and their appliers over a fresh image, all in memory. Nothing may
+// crash, a reader that accepts keeps exactly the file image it checked, and an applier may only
+// store into the area it was asked to fill.
 #include "device/IcKX41Vx.h"
 #include "device/TransferLists.h"
 #include "library/LibraryBrowser.h"
@@ -10,12 +11,10 @@
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,23 +42,21 @@ struct Fixture
 {
     Fixture()
     {
-        folders.profileLibPath = dir.path();
-        folders.macroLibPath = dir.path();
-        folders.scriptLibPath = dir.path();
+        for (int model : kModels) {
+            images.push_back(std::make_unique<CIcKX41Vx>(bus, pauser));
+            images.back()->Reset();
+            images.back()->SetModel(model);
+        }
     }
-
-    QTemporaryDir dir;
-    LibraryFolders folders;
     CSimulatedHidBus bus;
     CNoPauser pauser;
     CSilentBoxes boxes;
+    std::vector<std::unique_ptr<CIcKX41Vx>> images;
 };
 
-void Fresh(CIcKX41Vx& image, int model)
-{
-    image.Reset();
-    image.SetModel(model);
-}
+// The fresh image of each model: after every applier the cells it stored are checked and put
+// back, so that the next one starts from a fresh image again without a pass over the whole
+// image for that. The checks leave out the fuzzer's coverage: they are not the code under test.
 
 void Allow(std::vector<bool>& allowed, int from, int count)
 {
@@ -67,12 +64,23 @@ void Allow(std::vector<bool>& allowed, int from, int count)
         allowed[static_cast<size_t>(a)] = true;
 }
 
-// Stops the run when a cell outside `allowed` changed.
-void CheckStores(const CIcKX41Vx& image, const std::vector<bool>& allowed)
+#if defined(__clang__)
+#define VANTOR_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define VANTOR_NO_COVERAGE
+#endif
+
+// Stops the run when a cell outside `allowed` changed, and puts every cell back as fresh.
+VANTOR_NO_COVERAGE void CheckStores(CIcKX41Vx& image, const std::vector<bool>& allowed)
 {
-    for (int a = 0; a < kImageCells; ++a)
-        if (image.cells[static_cast<size_t>(a)].dirty && !allowed[static_cast<size_t>(a)])
+    ImageCell* cells = image.cells.data();
+    for (int a = 0; a < kImageCells; ++a) {
+        ImageCell& cell = cells[a];
+        if (cell.dirty && !allowed[static_cast<size_t>(a)])
             std::abort();
+        if (cell.dirty || cell.loaded || cell.value != 0 || cell.mouse != 0)
+            cell = ImageCell{};
+    }
 }
 
 void AllowScript(std::vector<bool>& allowed, int family, int k)
@@ -120,11 +128,12 @@ const Areas& AreasFor(int modelIndex, int p, int s, int k)
     return areas;
 }
 
-void WriteFile(const QString& path, const uint8_t* data, size_t size)
+// Stops the run when an accepted file image is not the first `length` bytes of the input.
+void CheckImage(const LibraryFileBuffer& buffer, int length, const uint8_t* data, size_t size)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    if (buffer.length != length || length < 0 || static_cast<size_t>(length) > size ||
+        std::memcmp(buffer.bytes.data(), data, static_cast<size_t>(length)) != 0)
+        std::abort();
 }
 
 } // namespace
@@ -134,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Fixture fixture;
     if (size < 2)
         return 0;
-    const int model = kModels[data[0] % 3];
-    const Areas& areas = AreasFor(data[0] % 3, (data[0] / 3) % 3, data[1] % 6, (data[1] / 6) % 9);
+    const int modelIndex = data[0] % 3;
+    const int model = kModels[modelIndex];
+    const Areas& areas = AreasFor(modelIndex, (data[0] / 3) % 3, data[1] % 6, (data[1] / 6) % 9);
     const int family = FamilyOf(model);
     const int p = (data[0] / 3) % 3;
     const int s = data[1] % 6;
@@ -143,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 2;
     size -= 2;
 
-    CIcKX41Vx image(fixture.bus, fixture.pauser);
+    CIcKX41Vx& image = *fixture.images[static_cast<size_t>(modelIndex)];
     TransferState state;
     state.editImage = &image;
     LibraryFileBuffer buffer;
@@ -155,38 +165,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer.length = static_cast<int>(raw);
     };
     fillRaw();
-    Fresh(image, model);
     ApplyProfileFile(buffer, image, p, state);
     CheckStores(image, areas.profile);
 
-    Fresh(image, model);
     ApplyMacroFile(buffer, image, p, s);
     CheckStores(image, areas.macro);
 
-    Fresh(image, model);
     ApplyScriptFile(buffer, image, k);
     CheckStores(image, areas.script);
 
-    // Through the files, their readers and entry checks.
-    const QString& folder = fixture.dir.path();
-    for (const char* name : {"f.pof", "m.mac", "s.sh"})
-        WriteFile(JoinPath(folder, name), data, size);
+    // Through the readers and entry checks, as the disk wrappers hand them the file's bytes.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const int count = static_cast<int>(std::min<size_t>(size, 16));
     QString entry;
-    MacroEntryCheck(folder, "m.mac", entry);
-    ScriptEntryCheck(folder, "s.sh", entry);
+    const int macroListed = MacroEntryOfHeader("m.mac", data, count, entry);
+    if (macroListed && (size < 6 || entry != QStringLiteral("m (%1 bytes)").arg(data[3])))
+        std::abort();
+    ScriptEntryOfHeader("s.sh", data, count, entry);
 
-    if (ReadProfileFile(fixture.folders, {true, false, 5, "f"}, family, buffer, fixture.boxes)) {
-        Fresh(image, model);
+    if (ParseProfileFile(bytes, family, buffer, fixture.boxes)) {
+        CheckImage(buffer, 7 + data[3] + 256 * data[4], data, size);
         ApplyProfileFile(buffer, image, p, state);
         CheckStores(image, areas.profile);
     }
-    if (ReadMacroFile(fixture.folders, {0, "m (0 bytes)"}, buffer, fixture.boxes)) {
-        Fresh(image, model);
+    if (ParseMacroFile(bytes, buffer, fixture.boxes)) {
+        // A macro the reader takes is one the list shows.
+        if (!macroListed)
+            std::abort();
+        CheckImage(buffer, 6 + data[3], data, size);
         ApplyMacroFile(buffer, image, p, s);
         CheckStores(image, areas.macro);
     }
-    if (ReadScriptFile(fixture.folders, {0, "s (0 bytes)"}, buffer, fixture.boxes)) {
-        Fresh(image, model);
+    if (ParseScriptFile(bytes, buffer, fixture.boxes)) {
+        CheckImage(buffer, 7 + data[3] + 256 * (data[4] & 7), data, size);
         ApplyScriptFile(buffer, image, k);
         CheckStores(image, areas.script);
     }

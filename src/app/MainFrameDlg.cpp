@@ -61,36 +61,25 @@ CMainFrameDlg::CMainFrameDlg(CHidBackend& backend, CPauser& pauser, uint16_t ven
       engine(backend, pauser, *this, timers ? *timers : *qtTimers, vendorId)
 {
     setWindowTitle(QStringLiteral("Vantor"));
+    // On its own timers the window reads at the mouse's pace, in ticks as long as its longest
+    // tick always was; a test that fires the ticks itself gets one read per tick.
+    if (!timers)
+        engine.readTickBudgetMs = kWindowReadTickMs;
     BuildFrame();
     // The single-instance lock: held for the window's life; a lock left by a crashed first
     // instance is stale and taken over. Only a lock that a running instance holds keeps this one
     // from running: a lock that cannot be made at all (no folder, no rights) does not.
-    const QString folder = lockFolder.isEmpty() ? InstanceLockFolder() : lockFolder;
-    instanceMutex = std::make_unique<QLockFile>(
-        QDir(folder).filePath(QString::fromLatin1(kInstanceMutexName) + QStringLiteral(".lock")));
-    instanceMutex->setStaleLockTime(0);
-    const bool locked = instanceMutex->tryLock(0);
-    otherInstanceRunning = !locked && instanceMutex->error() == QLockFile::LockFailedError;
-    if (!locked)
+    instanceMutex = std::make_unique<CInstanceLock>(lockFolder);
+    otherInstanceRunning = instanceMutex->Take() == CInstanceLock::Result::HeldByOther;
+    if (!instanceMutex->Held())
         instanceMutex.reset();
     skin = PictureImage(pic::Skin);
-}
-
-QString InstanceLockFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(folder);
-    return folder;
 }
 
 CMainFrameDlg::~CMainFrameDlg()
 {
     // The history refreshes the pages and the undo buttons: it goes first.
     history.reset();
-    if (instanceMutex)
-        instanceMutex->unlock();
     instanceMutex.reset();
     engine.table.UnRegisterNotify();
     // The pages hold on to the engine's command lists: they go before the engine does.

@@ -3,9 +3,9 @@
 #include "engine/FrameView.h"
 #include "engine/JobTimers.h"
 #include "engine/MainFrameEngine.h"
+#include "platform/InstanceLock.h"
 
 #include <QDialog>
-#include <QLockFile>
 
 #include <functional>
 #include <memory>
@@ -32,14 +32,6 @@ class CStringEditors;
 // The undo and redo buttons of the bottom bar.
 inline constexpr int CtlUndo = 1990;
 inline constexpr int CtlRedo = 1991;
-
-// The name of the single-instance lock.
-inline constexpr const char* kInstanceMutexName = "Corvane V2.8";
-
-// The folder of the single-instance lock: the user's own runtime folder, so that one user's
-// instance, or a lock file anybody else made, never blocks another user. The user's own
-// configuration folder when the system has no usable runtime folder.
-QString InstanceLockFolder();
 
 // One message box the window was asked to show.
 struct BoxRequest
@@ -122,7 +114,7 @@ public:
 
     std::unique_ptr<CQtJobTimers> qtTimers;
     CMainFrameEngine engine;
-    std::unique_ptr<QLockFile> instanceMutex;
+    std::unique_ptr<CInstanceLock> instanceMutex;
     bool otherInstanceRunning = false;
     bool closed = false;
 

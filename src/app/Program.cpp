@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -324,25 +325,15 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
     };
 }
 
-} // namespace
-
-int RunProgram(const QStringList& commandLine, const std::function<void(CMainFrameDlg&)>& configure)
+// The program's options, for the window and for --help.
+void AddProgramOptions(QCommandLineParser& parser)
 {
-    // --simulate may carry its models directly (--simulate=0603,0705).
-    QString simulateModels;
-    bool simulate = false;
-    QStringList arguments = commandLine;
-    for (QString& a : arguments) {
-        if (a.startsWith(QLatin1String("--simulate="))) {
-            simulate = true;
-            simulateModels = a.mid(11);
-            a = QStringLiteral("--simulate");
-        }
-    }
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Vantor: configuration of Corvane gaming mice"));
-    parser.addHelpOption();
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
+                      QStringLiteral("Shows these options, without opening a window.")});
+    parser.addOption({{QStringLiteral("V"), QStringLiteral("version")},
+                      QStringLiteral("Shows the version, without opening a window.")});
     parser.addOption({QStringLiteral("simulate"),
                       QStringLiteral("Use simulated mice instead of real ones (=MODELS: hex model "
                                      "codes, each optionally :PRODUCT; none for an empty bus).")});
@@ -365,6 +356,56 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     parser.addOption(
         {QStringLiteral("quit-when-shown"),
          QStringLiteral("Quit as soon as the window is on the screen (start-up timing).")});
+}
+
+} // namespace
+
+bool AsksForHelpOrVersion(const QStringList& arguments)
+{
+    for (const QString& a : arguments.mid(1))
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-V") ||
+            a == QLatin1String("--version"))
+            return true;
+    return false;
+}
+
+int ShowHelpOrVersion(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
+    const bool parsed = parser.parse(arguments);
+    const bool help = parsed && parser.isSet(QStringLiteral("help"));
+    const bool version = parsed && parser.isSet(QStringLiteral("version"));
+    // As vantorctl: --help and --version stand alone; with anything else the command line is
+    // wrong, so that no script mistakes them for a run.
+    if (!parsed || arguments.size() != 2 || help == version) {
+        std::fprintf(stderr, "vantor: %s (vantor --help shows the options)\n",
+                     qPrintable(parsed ? QStringLiteral("--help and --version take nothing else")
+                                       : parser.errorText()));
+        return 2;
+    }
+    if (version)
+        std::printf("vantor %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    else
+        std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+}
+
+int RunProgram(const QStringList& commandLine, const std::function<void(CMainFrameDlg&)>& configure)
+{
+    // --simulate may carry its models directly (--simulate=0603,0705).
+    QString simulateModels;
+    bool simulate = false;
+    QStringList arguments = commandLine;
+    for (QString& a : arguments) {
+        if (a.startsWith(QLatin1String("--simulate="))) {
+            simulate = true;
+            simulateModels = a.mid(11);
+            a = QStringLiteral("--simulate");
+        }
+    }
+    QCommandLineParser parser;
+    AddProgramOptions(parser);
     parser.process(arguments);
     simulate = simulate || parser.isSet(QStringLiteral("simulate"));
 
@@ -386,10 +427,13 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
     }
     CLoggingHidBackend backend(*device);
 
-    // A state that could not be written is told once on standard error, the old file kept.
-    auto keepState = [bus, stateFile] {
+    // A state that could not be written is told once on standard error, the old file kept. A file
+    // that is not a state file is never written over.
+    QString firstLine;
+    const bool stateMayBeKept = stateFile.isEmpty() || MayHoldSimulatedState(stateFile, &firstLine);
+    auto keepState = [bus, stateFile, stateMayBeKept] {
         FileWriteFailure failure;
-        if (bus && !stateFile.isEmpty() &&
+        if (bus && !stateFile.isEmpty() && stateMayBeKept &&
             bus->SaveState(stateFile.toStdU16String(), &failure) != 1)
             std::fprintf(stderr, "vantor: %s\n",
                          qUtf8Printable(WriteFailureLine(
@@ -403,6 +447,11 @@ int RunProgram(const QStringList& commandLine, const std::function<void(CMainFra
         backend.OpenLog(parser.value(QStringLiteral("simulate-log")));
         if (!bus)
             return;
+        if (!stateMayBeKept)
+            std::fprintf(stderr,
+                         "vantor: %s: not a simulated mice's state file (its first line is "
+                         "\"%s\"); it is not written over\n",
+                         qUtf8Printable(stateFile), qUtf8Printable(firstLine.left(40)));
         PlugSimulatedMice(*bus, stateFile, simulateModels, vendorId);
         bus->SetAutoDeliver(true);
         if (screenshot.isEmpty() && !parser.isSet(QStringLiteral("no-panel"))) {

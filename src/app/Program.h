@@ -16,4 +16,9 @@ class CMainFrameDlg;
 int RunProgram(const QStringList& arguments,
                const std::function<void(CMainFrameDlg&)>& configure = {});
 
+// Whether the command line asks for --help or --version: those are answered without a window
+// (and without a display), by ShowHelpOrVersion under a plain application object.
+bool AsksForHelpOrVersion(const QStringList& arguments);
+int ShowHelpOrVersion(const QStringList& arguments);
+
 } // namespace vantor

@@ -11,9 +11,13 @@
 
 namespace vantor {
 
+class CMemoryJob;
+
 // The engine's window on a terminal: no pictures or controls; messages are kept so that the
 // command reports the first one as its one line on standard error; the progress of long work goes
-// to standard error, as a bar on a terminal and as plain lines otherwise.
+// to standard error, one phase at a time (reading, writing, checking), as a bar clamped to the
+// terminal's width on a terminal and as plain lines otherwise. No progress output at all when
+// `progressOut` is null (--quiet).
 class CConsoleView : public CFrameView
 {
 public:
@@ -22,7 +26,7 @@ public:
     int ShowBox(std::u16string_view text, std::u16string_view caption, BoxIcon icon,
                 BoxButtons buttons, bool topmost, bool owned) override;
     void ShowStatusPicture(int) override {}
-    void ShowProgressFrame(int) override {}
+    void ShowProgressFrame(int) override;
     void ShowChangedMarker(bool) override {}
     void ShowProductPicture(int) override {}
     void ShowControl(int, bool) override {}
@@ -54,8 +58,20 @@ public:
         textSucceeded = succeeded;
     }
 
+    // A line between progress lines ("connecting to ...", "no answer, retrying (3/20)"): ends a
+    // bar that is under way first.
+    void Note(const QString& line);
+    // Ends a bar that is under way (Ctrl-C, a failure).
+    void EndBar();
+
     // The label in front of progress lines ("backup", "restore", ...).
     QString label;
+    // The whole-memory job whose stages name the phases; without one every step is a read.
+    const CMemoryJob* job = nullptr;
+    // Called at every step and every progress picture, so that Ctrl-C is seen between exchanges.
+    std::function<void()> poll;
+    // Characters a line may take on the terminal; 0: ask the terminal.
+    int width = 0;
     // The table index ChooseDevice answers with (the engine asks when several mice are present).
     int chosenDevice = -1;
     // Restore: answers the question before the writes; the dry run answers no.
@@ -67,6 +83,7 @@ public:
     bool textSucceeded = false;
 
     QStringList messages;
+    int firstErrno = 0; // the system's reason at the first message
     QString savedFile;
     bool jobEnded = false;
     bool jobSucceeded = false;
@@ -74,10 +91,18 @@ public:
     bool memorySucceeded = false;
 
 private:
+    int TerminalWidth() const;
+    void ShowPhase(int phase, int done, int count, bool finalLine);
+
     std::FILE* out;
     bool terminal;
     QElapsedTimer clock;
     int lastShown = -1;
+    int phase = -1;     // 0 reading, 1 writing, 2 checking
+    int readCount = -1; // the addresses the reads cover
+    int phaseStart = 0; // the step the phase began at
+    qint64 phaseStartMs = 0;
+    bool barOpen = false; // a bar line is on the terminal without its line end
 };
 
 } // namespace vantor

@@ -39,9 +39,9 @@ int Usage(const QString& line)
 }
 
 // The first message the engine showed is the clearest: later ones follow from it.
-int FailFromMessages(const CConsoleView& view, const QString& fallback)
+int FailFromMessages(const CConsoleView& view, const QString& fallback, int status = kCtlFailed)
 {
-    return Fail(kCtlFailed, view.messages.isEmpty() ? fallback : view.messages.front());
+    return Fail(status, view.messages.isEmpty() ? fallback : view.messages.front());
 }
 
 bool StdinIsTerminal()
@@ -67,8 +67,8 @@ bool AskYes(const QString& question)
 
 void AddTextOptions(QCommandLineParser& parser)
 {
-    parser.addOptions({QCommandLineOption(QStringLiteral("yes"), {}),
-                       QCommandLineOption(QStringLiteral("profile"), {}, QStringLiteral("N")),
+    // --yes is vantorctl's own, for every command that writes.
+    parser.addOptions({QCommandLineOption(QStringLiteral("profile"), {}, QStringLiteral("N")),
                        QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, {},
                                           QStringLiteral("FILE"))});
 }
@@ -83,8 +83,7 @@ int ReadTextOptions(const QCommandLineParser& parser, const QString& command,
         const char* shown;
         bool allowed;
     };
-    for (const Rule& rule : {Rule{"yes", "--yes", command == QLatin1String("apply")},
-                             Rule{"profile", "--profile", show}, Rule{"o", "-o", show}})
+    for (const Rule& rule : {Rule{"profile", "--profile", show}, Rule{"o", "-o", show}})
         if (parser.isSet(QLatin1String(rule.option)) && !rule.allowed)
             return Fail(
                 kCtlUsage,
@@ -131,17 +130,18 @@ int RunApply(const TextCommandContext& c)
     const QString& file = c.args[1];
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        return Fail(kCtlFailed,
+        return Fail(kCtlFileRefused,
                     QStringLiteral("%1: cannot be read (%2)").arg(file, in.errorString()));
     // A text file of a mouse is small; anything far larger is no such file.
     constexpr qint64 kLargestText = 4 * 1024 * 1024;
     if (in.size() > kLargestText)
-        return Fail(kCtlFailed, QStringLiteral("%1: too large for a text of a mouse").arg(file));
+        return Fail(kCtlFileRefused,
+                    QStringLiteral("%1: too large for a text of a mouse").arg(file));
     const QByteArray bytes = in.readAll();
     CMouseText text;
     TextError error;
     if (!text.Parse(QString::fromUtf8(bytes), error))
-        return Fail(kCtlFailed, TextErrorLine(file, error));
+        return Fail(kCtlFileRefused, TextErrorLine(file, error));
     // The file must fit the mouse before any exchange: the device table names model and product.
     const int count = c.engine.ListDevices();
     QString refusal;
@@ -162,7 +162,7 @@ int RunApply(const TextCommandContext& c)
             refusal = why;
     }
     if (!fits && !refusal.isEmpty())
-        return Fail(kCtlFailed, file + QStringLiteral(": ") + refusal);
+        return Fail(kCtlFileRefused, file + QStringLiteral(": ") + refusal);
     if (const int status = c.connect(); status != kCtlOk)
         return status;
     bool asked = false;
@@ -183,8 +183,9 @@ int RunApply(const TextCommandContext& c)
         return AskYes(QStringLiteral("Write these changes to the mouse? [y/N] "));
     };
     c.view.label = QStringLiteral("apply");
+    // A text the mouse cannot take is the file's fault, not the mouse's.
     if (c.engine.StartTextApply(std::move(text), file) != 1)
-        return FailFromMessages(c.view, QStringLiteral("apply could not start"));
+        return FailFromMessages(c.view, QStringLiteral("apply could not start"), kCtlFileRefused);
     c.timers.Run();
     const TextJobState& job = c.engine.textJob;
     if (!c.view.textEnded || !c.view.textSucceeded)

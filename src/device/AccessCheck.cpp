@@ -18,13 +18,14 @@ bool NodeAccessible(const std::string& path)
 #endif
 }
 
-QString AccessHint(CHidBackend& backend, uint16_t vendorId,
-                   const std::function<bool(const std::string&)>& canOpen)
+AccessProblem FindAccessProblem(CHidBackend& backend, uint16_t vendorId,
+                                const std::function<bool(const std::string&)>& canOpen)
 {
     std::vector<HidInterfaceInfo> found;
     if (!backend.IsAvailable() || backend.ListInterfaces(InterfaceClass::Mouse, found) != 1)
-        return QStringLiteral("The HID devices of this computer could not be listed, so no mouse "
-                              "can be found.");
+        return {QStringLiteral("no-listing"), QString(),
+                QStringLiteral("The HID devices of this computer could not be listed, so no mouse "
+                               "can be found.")};
     const auto pairs = SupportedDevices(vendorId);
     for (const HidInterfaceInfo& info : found) {
         bool supported = false;
@@ -36,14 +37,21 @@ QString AccessHint(CHidBackend& backend, uint16_t vendorId,
         const std::string path = ToUtf8(info.path);
         if (path.rfind("/dev/", 0) != 0 || canOpen(path))
             continue;
-        return QStringLiteral(
-                   "A Corvane mouse is connected, but this user may not open it (%1). Install the "
-                   "udev rule and plug the mouse in again:\nsudo cp 70-vantor.rules "
-                   "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm "
-                   "trigger")
-            .arg(QString::fromStdString(path));
+        return {QStringLiteral("no-access"), QString::fromStdString(path),
+                QStringLiteral(
+                    "A Corvane mouse is connected, but this user may not open it (%1). Install the "
+                    "udev rule and plug the mouse in again:\nsudo cp 70-vantor.rules "
+                    "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm "
+                    "trigger")
+                    .arg(QString::fromStdString(path))};
     }
     return {};
+}
+
+QString AccessHint(CHidBackend& backend, uint16_t vendorId,
+                   const std::function<bool(const std::string&)>& canOpen)
+{
+    return FindAccessProblem(backend, vendorId, canOpen).text;
 }
 
 } // namespace vantor

@@ -103,6 +103,12 @@ int CIcKX41Vx::Exchange(bool send)
     return result;
 }
 
+void CIcKX41Vx::NoteRetry(int attempt) const
+{
+    if (retrying && attempt + 1 < kCommandAttempts)
+        retrying(attempt + 2, kCommandAttempts);
+}
+
 int CIcKX41Vx::SendReport()
 {
     return Exchange(true);
@@ -139,6 +145,7 @@ int CIcKX41Vx::ReadByte(int address, int& value)
             }
         }
         pauser->Pause(kFailedReportPauseMs);
+        NoteRetry(attempt);
     }
     return 0;
 }
@@ -159,6 +166,7 @@ int CIcKX41Vx::WriteByte(int address, int value)
             return 1;
         }
         pauser->Pause(kFailedReportPauseMs);
+        NoteRetry(attempt);
     }
     return result;
 }
@@ -174,6 +182,7 @@ int CIcKX41Vx::SendControl(int p1, int p2, int p3)
         if (result == 1)
             return 1;
         pauser->Pause(kFailedReportPauseMs);
+        NoteRetry(attempt);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,9 @@ public:
     std::array<ImageCell, kImageCells> cells{};
     HidReport report{};
     std::u16string devicePath;
+    // Told before each further attempt of a command the mouse did not answer (attempt 2..20), so
+    // that a program without a window can say why it waits.
+    std::function<void(int attempt, int attempts)> retrying;
     int status = 0;
     int modelCode = kDefaultModelCode;
     int imageSize = kDefaultImageSize;
@@ -101,6 +105,7 @@ public:
 
 private:
     int Exchange(bool send);
+    void NoteRetry(int attempt) const;
 
     CHidBackend* backend;
     CPauser* pauser;

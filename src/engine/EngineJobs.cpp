@@ -8,6 +8,8 @@
 #include "model/FunctionCatalogue.h"
 #include "platform/Pauser.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -132,6 +134,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
     writtenAddresses.clear();
     unheldAddresses.clear();
     verifyPos = -1;
+    readBackPos = 0;
+    readBackDue = 0;
+    readBackMs = 0;
     jobProfile = transfer.currentProfile;
     jobMacro = transfer.selectedMacro;
     jobScript = transfer.selectedScript;
@@ -158,7 +163,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
-    timers->Arm(job.timer, jobInterval);
+    timers->Arm(job.timer, job.write ? jobInterval : ReadInterval());
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -185,7 +190,7 @@ int CMainFrameEngine::StartFirstLoadJob()
     view->ShowStatusPicture(kLoadingPicture);
     transfer.listPos = 0;
     activeJob = static_cast<int>(JobKind::FirstLoad);
-    timers->Arm(TimerFirstLoad, jobInterval);
+    timers->Arm(TimerFirstLoad, ReadInterval());
     jobRunning = 1;
     return 1;
 }
@@ -221,6 +226,10 @@ void CMainFrameEngine::OnTimer(int id)
 
 void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 {
+    if (readBackDue && !phase2) {
+        ReadBackTick(job);
+        return;
+    }
     if (verifyPos >= 0 && !phase2) {
         VerifyTick(job);
         return;
@@ -247,10 +256,14 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
             if (address == ReportRate && !job.transfer)
                 rateWritten = 1;
         }
+        ++transfer.listPos;
     } else {
-        ok = image.ReadCell(address) == 1;
+        CTickReads reads(*tickClock, readTickBudgetMs, HasIndicators(editImage.Family()));
+        do {
+            ok = image.ReadCell(transfer.transferList[static_cast<size_t>(transfer.listPos)]) == 1;
+            ++transfer.listPos;
+        } while (ok && transfer.listPos < transfer.listCount && reads.Another());
     }
-    ++transfer.listPos;
     if (!ok) {
         FailJob(job, phase2);
         return;
@@ -261,14 +274,22 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         ProgressStep(transfer.listPos);
     IndicatorStep();
     if (transfer.listPos < transfer.listCount) {
-        timers->Arm(timer, jobInterval);
+        // With timed reads, what this tick wrote is read back before the next write, in the
+        // interval the mouse has to store it; the next write comes when it would have come.
+        if (job.write && verifyWrites && readTickBudgetMs > 0 &&
+            static_cast<size_t>(readBackPos) < writtenAddresses.size()) {
+            readBackDue = 1;
+            timers->Arm(timer, std::max(0, jobInterval - static_cast<int>(readBackMs + 0.5)));
+            return;
+        }
+        timers->Arm(timer, job.write ? jobInterval : ReadInterval());
         return;
     }
     if (!phase2 && job.phase2Timer) {
         const int before = transfer.listCount;
         if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
             ProgressPhase2Start(transfer.listCount);
-            timers->Arm(job.phase2Timer, jobInterval);
+            timers->Arm(job.phase2Timer, ReadInterval());
             return;
         }
         transfer.listCount = before;
@@ -283,33 +304,30 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 
 bool CMainFrameEngine::StartVerify(const JobTraits& job)
 {
-    if (!verifyWrites || writtenAddresses.empty())
+    if (!verifyWrites || static_cast<size_t>(readBackPos) >= writtenAddresses.size())
         return false;
-    verifyPos = 0;
+    verifyPos = readBackPos;
     ProgressStart(static_cast<int>(writtenAddresses.size()));
+    // The first read-back keeps the write spacing after the last write: the mouse stores it.
     timers->Arm(job.timer, jobInterval);
     return true;
 }
 
-// Reads one written address back. A byte that differs from the image stays changed, with the
-// mouse's value noted; a read that fails ends the job and leaves what is not yet checked changed.
-void CMainFrameEngine::VerifyTick(const JobTraits& job)
+// Reads back the written address at `index`: a byte that differs from the image stays changed,
+// with the mouse's value noted. 0 when the read failed: then everything written from `index` on
+// is changed again, as nothing of it is known to have held.
+int CMainFrameEngine::ReadBackWritten(CIcKX41Vx& image, int index)
 {
-    timers->Stop(job.timer);
-    CIcKX41Vx& image = ImageOf(job);
-    const int count = static_cast<int>(writtenAddresses.size());
-    const int address = writtenAddresses[static_cast<size_t>(verifyPos)];
+    const int address = writtenAddresses[static_cast<size_t>(index)];
     int value = 0;
     if (image.ReadByte(address, value) != 1) {
         // What the mouse holds there is not known: the bytes stay changed, whatever they hold.
-        for (int i = verifyPos; i < count; ++i)
-            if (ImageCell* cell = image.Cell(writtenAddresses[static_cast<size_t>(i)])) {
+        for (size_t i = static_cast<size_t>(index); i < writtenAddresses.size(); ++i)
+            if (ImageCell* cell = image.Cell(writtenAddresses[i])) {
                 cell->dirty = 1;
                 cell->loaded = 0;
             }
-        verifyPos = -1;
-        FailJob(job, false);
-        return;
+        return 0;
     }
     ImageCell* cell = image.Cell(address);
     cell->mouse = static_cast<uint8_t>(value);
@@ -317,10 +335,46 @@ void CMainFrameEngine::VerifyTick(const JobTraits& job)
         cell->dirty = 1;
         unheldAddresses.push_back(address);
     }
-    ++verifyPos;
+    return 1;
+}
+
+// Between two writes: reads back what the last write tick wrote, then the next write follows.
+void CMainFrameEngine::ReadBackTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    readBackDue = 0;
+    CIcKX41Vx& image = ImageOf(job);
+    const double start = tickClock->NowMs();
+    for (; static_cast<size_t>(readBackPos) < writtenAddresses.size(); ++readBackPos) {
+        if (!ReadBackWritten(image, readBackPos)) {
+            FailJob(job, false);
+            return;
+        }
+    }
+    readBackMs = tickClock->NowMs() - start;
+    timers->Arm(job.timer, 0);
+}
+
+// Reads written addresses back, as many as the tick's time allows. A byte that differs from the
+// image stays changed, with the mouse's value noted; a read that fails ends the job and leaves
+// what is not yet checked changed.
+void CMainFrameEngine::VerifyTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    CIcKX41Vx& image = ImageOf(job);
+    const int count = static_cast<int>(writtenAddresses.size());
+    CTickReads reads(*tickClock, readTickBudgetMs, false);
+    do {
+        if (!ReadBackWritten(image, verifyPos)) {
+            verifyPos = -1;
+            FailJob(job, false);
+            return;
+        }
+        ++verifyPos;
+    } while (verifyPos < count && reads.Another());
     ProgressStep(verifyPos);
     if (verifyPos < count) {
-        timers->Arm(job.timer, jobInterval);
+        timers->Arm(job.timer, ReadInterval());
         return;
     }
     verifyPos = -1;
@@ -464,6 +518,7 @@ void CMainFrameEngine::StopAllJobTimers()
     }
     activeJob = -1;
     verifyPos = -1;
+    readBackDue = 0;
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();

@@ -86,7 +86,7 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
     memoryJob.Begin(kind, transferImage, kind == MemoryJobKind::Backup ? nullptr : &memoryBackup);
     ProgressStart(memoryJob.Total());
     view->MemoryProgress(0, memoryJob.Total());
-    timers->Arm(TimerMemoryRead, jobInterval);
+    timers->Arm(TimerMemoryRead, ReadInterval());
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -97,7 +97,17 @@ void CMainFrameEngine::MemoryTick(int id)
     timers->Stop(id);
     if (!memoryJob.Active())
         return;
-    MemoryStage stage = memoryJob.Step();
+    // Reads go as many to a tick as its time allows; a write is one tick of its own.
+    MemoryStage stage = MemoryStage::Read;
+    CTickReads reads(*tickClock, readTickBudgetMs, false);
+    const bool wrote = memoryJob.Writing();
+    for (;;) {
+        const bool reading = !memoryJob.Writing();
+        stage = memoryJob.Step();
+        if (!reading || (stage != MemoryStage::Read && stage != MemoryStage::ReadBack) ||
+            !reads.Another())
+            break;
+    }
     if (stage == MemoryStage::Planned) {
         // Rows an editor holds and has not stored are unsaved edits too.
         const bool go = view->ConfirmRestoreAt(
@@ -119,7 +129,12 @@ void CMainFrameEngine::MemoryTick(int id)
         FinishMemoryJob();
         return;
     }
-    timers->Arm(memoryJob.Writing() ? TimerMemoryWrite : TimerMemoryRead, jobInterval);
+    // The tick after a write, a read-back's too, keeps the write spacing: the mouse stores the
+    // byte.
+    if (memoryJob.Writing())
+        timers->Arm(TimerMemoryWrite, jobInterval);
+    else
+        timers->Arm(TimerMemoryRead, wrote ? jobInterval : ReadInterval());
 }
 
 void CMainFrameEngine::FinishMemoryJob()

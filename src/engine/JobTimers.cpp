@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace vantor {
 
 CQtJobTimers::CQtJobTimers() = default;
@@ -47,6 +49,29 @@ bool CQtJobTimers::IsArmed(int id) const
 {
     auto it = timers.find(id);
     return it != timers.end() && it->second->isActive();
+}
+
+double CSteadyTickClock::NowMs()
+{
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+CTickReads::CTickReads(CTickClock& clock_, double budgetMs_, bool indicatorFollows_)
+    : clock(&clock_), start(clock_.NowMs()), budgetMs(budgetMs_),
+      indicatorFollows(indicatorFollows_)
+{
+}
+
+bool CTickReads::Another()
+{
+    ++reads;
+    if (budgetMs <= 0)
+        return false;
+    const double elapsed = clock->NowMs() - start;
+    const double perRead = elapsed / reads;
+    return elapsed + perRead * (indicatorFollows ? 2 : 1) <= budgetMs;
 }
 
 CBackToBackJobTimers::CBackToBackJobTimers(CPauser& pauser_, std::set<int> spaced_)

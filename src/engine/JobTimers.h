@@ -69,6 +69,44 @@ private:
 
 class CPauser;
 
+// The clock a tick's reads are timed by.
+class CTickClock
+{
+public:
+    virtual ~CTickClock() = default;
+    virtual double NowMs() = 0;
+};
+
+// The machine's steady clock.
+class CSteadyTickClock : public CTickClock
+{
+public:
+    double NowMs() override;
+};
+
+// The time one of the window's ticks may spend on the mouse: one read and one indicator step of a
+// mouse that takes 2 ms per exchange, the longest tick the window has always had.
+inline constexpr double kWindowReadTickMs = 8;
+
+// The reads of one tick: back to back for as long as the tick's time on the mouse lasts, so that
+// reads go at the mouse's own pace while the window still gets its turn between ticks. With a
+// budget of 0 a tick reads one address, as writes always go.
+class CTickReads
+{
+public:
+    // `indicatorFollows`: the tick ends with an indicator step, which takes about one read.
+    CTickReads(CTickClock& clock, double budgetMs, bool indicatorFollows);
+    // After each read of the tick: whether another read still fits in it.
+    bool Another();
+
+private:
+    CTickClock* clock;
+    double start;
+    double budgetMs;
+    int reads = 0;
+    bool indicatorFollows;
+};
+
 // Timers for a program without a window to keep responsive: armed timers fire one after another
 // without waiting, except the `spaced` ones (the write ticks), which wait their interval first so
 // that the mouse gets its writes as far apart as the window sends them.

@@ -262,6 +262,12 @@ public:
     BackupImage memoryBackup;
     TextJobState textJob;
 
+    // The time a read tick may spend on the mouse (kWindowReadTickMs in the window); reads go back
+    // to back within it and the next read tick follows at once. 0: one read per tick, each after
+    // the job interval, as the writes go.
+    double readTickBudgetMs = 0;
+    CTickClock* tickClock = &steadyClock;
+
     // Read-back of write jobs: after the last write every written address is read back; a byte
     // that did not hold stays changed and the user may save again.
     uint8_t verifyWrites = 1;
@@ -319,6 +325,8 @@ private:
     void ResetNames();
     bool StartVerify(const JobTraits& job);
     void VerifyTick(const JobTraits& job);
+    int ReadBackWritten(CIcKX41Vx& image, int index);
+    void ReadBackTick(const JobTraits& job);
     void OfferSaveAgain(JobKind kind);
     int StartMemoryJob(MemoryJobKind kind, const QString& file);
     void MemoryTick(int id);
@@ -356,6 +364,9 @@ private:
     void FollowMouse();
     std::array<uint8_t, kMacroLists + kScriptLists> listsInSync{};
 
+    int ReadInterval() const { return readTickBudgetMs > 0 ? 0 : jobInterval; }
+
+    CSteadyTickClock steadyClock;
     CPauser* pauser;
     CFrameView* view;
     CJobTimers* timers;
@@ -369,6 +380,12 @@ private:
     uint16_t vendorId;
     int activeJob = -1; // index into kJobs of the running job
     int verifyPos = -1; // position in writtenAddresses while reading back, -1 otherwise
+    // With timed reads a verified save reads each write back before the next write: how many of
+    // writtenAddresses are read back, whether the next tick is such a read, and how long the last
+    // one took (the next write tick comes that much earlier, so the writes keep their spacing).
+    int readBackPos = 0;
+    uint8_t readBackDue = 0;
+    double readBackMs = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking

@@ -77,9 +77,27 @@ QByteArray FormatBackup(const BackupImage& backup)
     return text;
 }
 
-BackupRefusal ParseBackup(const QByteArray& text, BackupImage& backup)
+namespace {
+
+// A backup opened and saved by an editor on Windows: a byte-order mark, CRLF line ends and blank
+// lines after the end are the editor's, not the backup's; the checksum still decides.
+QByteArray EditorNeutral(const QByteArray& text)
+{
+    QByteArray clean = text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+    clean.replace("\r\n", "\n");
+    while (clean.endsWith("\n\n"))
+        clean.chop(1);
+    return clean;
+}
+
+} // namespace
+
+BackupRefusal ParseBackup(const QByteArray& original, BackupImage& backup)
 {
     backup = BackupImage{};
+    if (original.size() > kBackupFileMax)
+        return BackupRefusal::WrongSize;
+    const QByteArray text = EditorNeutral(original);
     if (text.isEmpty())
         return BackupRefusal::Empty;
     if (text.size() > kBackupFileMax)

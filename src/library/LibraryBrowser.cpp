@@ -99,7 +99,14 @@ int MacroEntryCheck(const QString& folder, const QString& fileName, QString& ent
     if (!HasLibraryExtension(fileName, kMacroExtension))
         return 0;
     uint8_t header[kMacroEntryHeader];
-    if (ReadFileStart(JoinPath(folder, fileName), header, kMacroEntryHeader) != kMacroEntryHeader)
+    const int got = ReadFileStart(JoinPath(folder, fileName), header, kMacroEntryHeader);
+    return MacroEntryOfHeader(fileName, header, got, entryText);
+}
+
+int MacroEntryOfHeader(const QString& fileName, const uint8_t* header, int count,
+                       QString& entryText)
+{
+    if (!HasLibraryExtension(fileName, kMacroExtension) || count < kMacroEntryHeader)
         return 0;
     if (header[0] != kFileMark || (header[1] != 0x54 && header[1] != 0x70) ||
         header[2] != kFileKindMacro || header[3] > kMacroLengthMax || (header[4] & 0x0F) != 0)
@@ -113,7 +120,14 @@ int ScriptEntryCheck(const QString& folder, const QString& fileName, QString& en
     if (!HasLibraryExtension(fileName, kScriptExtension))
         return 0;
     uint8_t header[kScriptEntryHeader];
-    if (ReadFileStart(JoinPath(folder, fileName), header, kScriptEntryHeader) != kScriptEntryHeader)
+    const int got = ReadFileStart(JoinPath(folder, fileName), header, kScriptEntryHeader);
+    return ScriptEntryOfHeader(fileName, header, got, entryText);
+}
+
+int ScriptEntryOfHeader(const QString& fileName, const uint8_t* header, int count,
+                        QString& entryText)
+{
+    if (!HasLibraryExtension(fileName, kScriptExtension) || count < kScriptEntryHeader)
         return 0;
     const int length = header[3] + 256 * (header[4] & 0x0F);
     if (header[0] != kFileMark || !IsModelLetter(header[1]) || header[2] != kFileKindScript ||

@@ -48,6 +48,11 @@ int SplitEntryText(const QString& text, QString& name, QString& suffix);
 // (script) file, 0 otherwise.
 int MacroEntryCheck(const QString& folder, const QString& fileName, QString& entryText);
 int ScriptEntryCheck(const QString& folder, const QString& fileName, QString& entryText);
+// The same checks on the first `count` bytes of the file, already in memory.
+int MacroEntryOfHeader(const QString& fileName, const uint8_t* header, int count,
+                       QString& entryText);
+int ScriptEntryOfHeader(const QString& fileName, const uint8_t* header, int count,
+                        QString& entryText);
 
 // The scans of the three library folders. Each fails with message 34 and the folder appended when
 // the folder cannot be listed, and otherwise appends one entry per valid file, sorted by name

@@ -29,6 +29,16 @@ int ReadFileStart(const QString& path, uint8_t* bytes, int count)
     return got < 0 ? 0 : static_cast<int>(got);
 }
 
+int ReadFileBytes(const QString& path, qint64 limit, QByteArray& bytes)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bytes = file.read(limit);
+    return 1;
+}
+
 int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes)
 {
     FileWriteFailure failure;

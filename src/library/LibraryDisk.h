@@ -12,6 +12,9 @@ namespace vantor {
 // file cannot be opened.
 int ReadFileStart(const QString& path, uint8_t* bytes, int count);
 
+// Reads at most `limit` bytes of the file at `path` into `bytes`; 0 when it cannot be opened.
+int ReadFileBytes(const QString& path, qint64 limit, QByteArray& bytes);
+
 // Writes `length` bytes to `path` atomically: the file is replaced only once every byte reached
 // the disk, so a failed or interrupted write leaves the old file as it was. Message 5 with the
 // path when the file cannot be created, message 21 when it was not written completely; 1 on

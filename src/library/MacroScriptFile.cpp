@@ -5,7 +5,6 @@
 #include "library/LibraryDisk.h"
 #include "model/AddressMap.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -37,24 +36,20 @@ constexpr int FileScriptLength(int low, int high)
     return low + 256 * (high & 7);
 }
 
-// Opens `path` and reads `headerBytes` into the buffer; message 5 when it cannot be opened. 1 with
-// `file` open and `headerOk` telling whether the whole header arrived.
-int OpenLibraryFile(QFile& file, const QString& path, LibraryFileBuffer& buffer, int headerBytes,
-                    bool& headerOk, CMessageBoxes& boxes)
+// Reads the library file at `path` into memory; message 5 when it cannot be opened.
+int ReadListedFile(const QString& path, QByteArray& bytes, CMessageBoxes& boxes)
 {
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(boxes, MsgCantFindPath, true, path.toStdU16String());
-        return 0;
-    }
-    headerOk = file.read(reinterpret_cast<char*>(buffer.bytes.data()), headerBytes) == headerBytes;
-    return 1;
+    if (ReadFileBytes(path, kFileHeaderMax + kFileBodyMax, bytes))
+        return 1;
+    ShowError(boxes, MsgCantFindPath, true, path.toStdU16String());
+    return 0;
 }
 
-// Reads exactly `count` code bytes behind a header of `headerBytes`.
-bool ReadCode(QFile& file, LibraryFileBuffer& buffer, int headerBytes, int count)
+// Copies the first `count` bytes of `bytes` into the buffer as its file image.
+void TakeFileImage(const QByteArray& bytes, int count, LibraryFileBuffer& buffer)
 {
-    return file.read(reinterpret_cast<char*>(buffer.bytes.data()) + headerBytes, count) == count;
+    std::copy_n(bytes.constData(), count, reinterpret_cast<char*>(buffer.bytes.data()));
+    buffer.length = count;
 }
 
 int WriteListedFile(int length, const LibraryFileBuffer& buffer, const QString& folder,
@@ -129,25 +124,30 @@ int ReadMacroFile(const LibraryFolders& folders, const ListSelection& selection,
     QString path;
     if (SelectedMacroPath(folders, selection, boxes, path) < 0)
         return 0;
-    QFile file;
-    bool good = false;
-    if (!OpenLibraryFile(file, path, buffer, kMacroHeaderBytes, good, boxes))
-        return 0;
-    const auto& b = buffer.bytes;
-    good = good && b[0] == kFileMark && (b[1] == 0x54 || b[1] == 0x70) && b[2] == kFileKindMacro;
+    QByteArray bytes;
+    return ReadListedFile(path, bytes, boxes) && ParseMacroFile(bytes, buffer, boxes);
+}
+
+int ParseMacroFile(const QByteArray& bytes, LibraryFileBuffer& buffer, CMessageBoxes& boxes)
+{
+    buffer.length = 0;
+    const auto at = [&bytes](int i) { return static_cast<uint8_t>(bytes[i]); };
+    const bool good = bytes.size() >= kMacroHeaderBytes && at(0) == kFileMark &&
+                      (at(1) == 0x54 || at(1) == 0x70) && at(2) == kFileKindMacro;
     if (!good) {
         ShowError(boxes, MsgBadFileFormat);
         return 0;
     }
-    if (b[kMacroLength] > kMacroLengthMax || !ModeByteClean(b[kMacroMode])) {
+    const int length = at(kMacroLength);
+    if (length > kMacroLengthMax || !ModeByteClean(at(kMacroMode))) {
         ShowError(boxes, MsgBadMacroLength);
         return 0;
     }
-    if (!ReadCode(file, buffer, kMacroHeaderBytes, b[kMacroLength])) {
+    if (bytes.size() < kMacroHeaderBytes + length) {
         ShowError(boxes, MsgBadFileFormat);
         return 0;
     }
-    buffer.length = kMacroHeaderBytes + b[kMacroLength];
+    TakeFileImage(bytes, kMacroHeaderBytes + length, buffer);
     return 1;
 }
 
@@ -221,19 +221,23 @@ int ReadScriptFile(const LibraryFolders& folders, const ListSelection& selection
     QString path;
     if (SelectedScriptPath(folders, selection, boxes, path) < 0)
         return 0;
-    QFile file;
-    bool good = false;
-    if (!OpenLibraryFile(file, path, buffer, kScriptHeaderFileBytes, good, boxes))
-        return 0;
-    const auto& b = buffer.bytes;
-    const int length = FileScriptLength(b[kScriptLengthLow], b[kScriptLengthHigh]);
-    good = good && b[0] == kFileMark && IsModelLetter(b[1]) && b[2] == kFileKindScript &&
-           ReadCode(file, buffer, kScriptHeaderFileBytes, length);
+    QByteArray bytes;
+    return ReadListedFile(path, bytes, boxes) && ParseScriptFile(bytes, buffer, boxes);
+}
+
+int ParseScriptFile(const QByteArray& bytes, LibraryFileBuffer& buffer, CMessageBoxes& boxes)
+{
+    buffer.length = 0;
+    const auto at = [&bytes](int i) { return static_cast<uint8_t>(bytes[i]); };
+    bool good = bytes.size() >= kScriptHeaderFileBytes && at(0) == kFileMark &&
+                IsModelLetter(at(1)) && at(2) == kFileKindScript;
+    const int length = good ? FileScriptLength(at(kScriptLengthLow), at(kScriptLengthHigh)) : 0;
+    good = good && bytes.size() >= kScriptHeaderFileBytes + length;
     if (!good) {
         ShowError(boxes, MsgBadFileFormat);
         return 0;
     }
-    buffer.length = kScriptHeaderFileBytes + length;
+    TakeFileImage(bytes, kScriptHeaderFileBytes + length, buffer);
     return 1;
 }
 

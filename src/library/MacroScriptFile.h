@@ -23,6 +23,8 @@ int ApplyMacroFile(const LibraryFileBuffer& buffer, CIcKX41Vx& image, int p, int
 // (nothing selected), 5, 6 or 25, and the buffer holds no file.
 int ReadMacroFile(const LibraryFolders& folders, const ListSelection& selection,
                   LibraryFileBuffer& buffer, CMessageBoxes& boxes);
+// The checks of ReadMacroFile on the file's bytes in memory (message 6 or 25 when they fail).
+int ParseMacroFile(const QByteArray& bytes, LibraryFileBuffer& buffer, CMessageBoxes& boxes);
 
 // Asks for the file name and writes the first `length` bytes of `buffer`. 1 when written, with
 // `saved` describing the file and its list entry; 0 when cancelled or after message 5 or 21.
@@ -41,6 +43,8 @@ int ApplyScriptFile(const LibraryFileBuffer& buffer, CIcKX41Vx& image, int k);
 // 27 (nothing selected), 5 or 6, and the buffer holds no file.
 int ReadScriptFile(const LibraryFolders& folders, const ListSelection& selection,
                    LibraryFileBuffer& buffer, CMessageBoxes& boxes);
+// The checks of ReadScriptFile on the file's bytes in memory (message 6 when they fail).
+int ParseScriptFile(const QByteArray& bytes, LibraryFileBuffer& buffer, CMessageBoxes& boxes);
 
 // As WriteMacroFile, for script files.
 int WriteScriptFile(int length, const LibraryFileBuffer& buffer, const LibraryFolders& folders,

@@ -224,21 +224,29 @@ int ReadProfileFile(const LibraryFolders& folders, const ProfileTreeSelection& s
     const QString path = SelectedProfilePath(folders, selection, boxes);
     if (path.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!ReadFileBytes(path, kProfileHeaderBytes + kFileBodyMax, bytes)) {
         ShowError(boxes, MsgCantFindPath, true, path.toStdU16String());
         return 0;
     }
-    char* bytes = reinterpret_cast<char*>(buffer.bytes.data());
-    bool good = file.read(bytes, kProfileHeaderBytes) == kProfileHeaderBytes &&
-                buffer.bytes[0] == kFileMark && ModelLetterAccepted(buffer.bytes[1], family) &&
-                buffer.bytes[2] == kFileKindProfile;
-    const int body = buffer.bytes[kLengthLow] + 256 * buffer.bytes[kLengthHigh];
-    good = good && body <= kFileBodyMax && file.read(bytes + kProfileHeaderBytes, body) == body;
+    return ParseProfileFile(bytes, family, buffer, boxes);
+}
+
+int ParseProfileFile(const QByteArray& bytes, int family, LibraryFileBuffer& buffer,
+                     CMessageBoxes& boxes)
+{
+    buffer.length = 0;
+    const auto at = [&bytes](int i) { return static_cast<uint8_t>(bytes[i]); };
+    bool good = bytes.size() >= kProfileHeaderBytes && at(0) == kFileMark &&
+                ModelLetterAccepted(at(1), family) && at(2) == kFileKindProfile;
+    const int body = good ? at(kLengthLow) + 256 * at(kLengthHigh) : 0;
+    good = good && body <= kFileBodyMax && bytes.size() >= kProfileHeaderBytes + body;
     if (!good) {
         ShowError(boxes, MsgBadFileFormat);
         return 0;
     }
+    std::copy_n(bytes.constData(), kProfileHeaderBytes + body,
+                reinterpret_cast<char*>(buffer.bytes.data()));
     buffer.length = kProfileHeaderBytes + body;
     return 1;
 }

@@ -29,6 +29,10 @@ int ApplyProfileFile(const LibraryFileBuffer& buffer, CIcKX41Vx& image, int p,
 // (nothing selected), 5 (cannot open) or 6 (bad format), and the buffer holds no file.
 int ReadProfileFile(const LibraryFolders& folders, const ProfileTreeSelection& selection,
                     int family, LibraryFileBuffer& buffer, CMessageBoxes& boxes);
+// The checks of ReadProfileFile on the file's bytes in memory (message 6 when they fail); bytes
+// behind the announced body are not part of the file image.
+int ParseProfileFile(const QByteArray& bytes, int family, LibraryFileBuffer& buffer,
+                     CMessageBoxes& boxes);
 
 // Asks for the game class (preset "My Favorite Games") and the file name, then writes the first
 // `length` bytes of `buffer`. 1 when written, with `saved` describing the file; 0 when cancelled

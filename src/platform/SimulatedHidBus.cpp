@@ -369,6 +369,21 @@ int CSimulatedHidBus::UnregisterNotify()
     return 1;
 }
 
+bool MayHoldSimulatedState(const QString& file, QString* firstLine)
+{
+    QFile in(file);
+    if (!in.exists() || in.size() == 0)
+        return true;
+    if (!in.open(QIODevice::ReadOnly))
+        return true; // the write says why
+    const QString line = QString::fromUtf8(in.readLine(200)).trimmed();
+    if (line.startsWith(QLatin1String("vantor-sim-state ")))
+        return true;
+    if (firstLine)
+        *firstLine = line;
+    return false;
+}
+
 // State file: a text header line, then per mouse one line of identity and path followed by one
 // line of hex memory.
 QByteArray CSimulatedHidBus::FormatState() const
@@ -422,7 +437,10 @@ int CSimulatedHidBus::ParseState(const QByteArray& text)
         id.vendorId = static_cast<uint16_t>(words[1].toUInt(&ok[0], 16));
         id.productId = static_cast<uint16_t>(words[2].toUInt(&ok[1], 16));
         id.version = static_cast<uint16_t>(words[3].toUInt(&ok[2], 16));
-        if (!ok[0] || !ok[1] || !ok[2] || words[4].isEmpty())
+        // The path's length in characters: a byte that is no character reads as one.
+        if (!ok[0] || !ok[1] || !ok[2] || words[4].isEmpty() ||
+            QString::fromUtf8(words[4]).size() > kStatePathMax ||
+            mice.size() >= static_cast<size_t>(kStateMiceMax))
             return 0;
         const QByteArray hex = lines[i + 1].trimmed();
         if (hex.size() % 2 != 0 || hex.size() > 2 * 65536)

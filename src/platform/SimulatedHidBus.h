@@ -12,6 +12,11 @@
 namespace vantor {
 
 class CPauser;
+
+// Whether `file` may take the simulated mice's state: it does not exist, is empty, or its first
+// line names the state format. A file with another first line is somebody else's and is never
+// written over; `firstLine` (when given) gets that line.
+bool MayHoldSimulatedState(const QString& file, QString* firstLine = nullptr);
 struct FileWriteFailure;
 
 // A HID bus in the process: any number of simulated mice behind the same interface as the real
@@ -46,6 +51,10 @@ public:
     int ParseState(const QByteArray& text);
     // No state file comes near this; a longer one is not read.
     static constexpr qsizetype kStateFileMax = 64 * 1024 * 1024;
+    // A state of more mice than a device table holds, or with a path longer than a path may be, is
+    // no state the program wrote: refused, as such a file would take long to load.
+    static constexpr int kStateMiceMax = 127;
+    static constexpr int kStatePathMax = 259;
 
     std::u16string nextRestartPath;  // when set, a restarted mouse comes back under this path
     bool windowsPaths = false;       // paths in the form the Windows HID stack gives them

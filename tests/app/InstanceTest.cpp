@@ -233,3 +233,101 @@ TEST_F(SecondStart, TheOnlyInstanceKeepsItsStateAndLog)
 }
 
 } // namespace vantor
+
+namespace vantor {
+
+// The lock is one for both programs: while vantorctl (another process) uses a mouse, the window
+// does not start beside it, and once it has gone the window does.
+TEST_F(SecondStart, NoWindowWhileVantorctlUsesTheMouse)
+{
+    QProcess ctl;
+    ctl.setReadChannel(QProcess::StandardError);
+    // A mouse that does not answer keeps vantorctl at work, holding the lock, until it is ended.
+    ctl.start(QStringLiteral(VANTORCTL_PROGRAM),
+              {QStringLiteral("--simulate"), QStringLiteral("--simulate-fail-after"),
+               QStringLiteral("0"), QStringLiteral("info")});
+    QByteArray err;
+    while (!err.contains("no answer, retrying") && ctl.waitForReadyRead(60000))
+        err += ctl.readAllStandardError();
+    ASSERT_TRUE(err.contains("no answer, retrying")) << err.toStdString();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"TOO MANY INSTANCES!"});
+    EXPECT_FALSE(QFile::exists(log));
+    ctl.kill();
+    ctl.waitForFinished();
+    boxes.clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace vantor
+
+namespace vantor {
+
+// vantor --help and --version answer on any terminal, without a display, and stand alone as
+// vantorctl's do.
+TEST(ProgramCommandLine, HelpAndVersionWithoutAWindow)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        int status;
+        const char* says; // on standard output, or on standard error for a failure
+    };
+    const Case cases[] = {
+        {"--help", {QStringLiteral("--help")}, 0, "--simulate-state <FILE>"},
+        {"-h", {QStringLiteral("-h")}, 0, "--version"},
+        {"--version", {QStringLiteral("--version")}, 0, "vantor 0.1"},
+        {"-V", {QStringLiteral("-V")}, 0, "vantor 0.1"},
+        {"--version with more",
+         {QStringLiteral("--version"), QStringLiteral("--simulate")},
+         2,
+         "take nothing else"},
+        {"--help with more",
+         {QStringLiteral("--no-panel"), QStringLiteral("--help")},
+         2,
+         "take nothing else"},
+        {"--help and --version",
+         {QStringLiteral("--help"), QStringLiteral("-V")},
+         2,
+         "take nothing else"},
+    };
+    for (const Case& c : cases) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VANTOR_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(program.exitCode(), c.status) << c.what;
+        const QByteArray text =
+            c.status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+        EXPECT_TRUE(text.contains(c.says)) << c.what << ": " << text.toStdString();
+    }
+}
+
+} // namespace vantor
+
+namespace vantor {
+
+// --simulate-state names a file that is somebody else's (its first line is no state file's): the
+// window runs on its simulated mice but never writes over the file.
+TEST_F(SecondStart, NeverWritesOverAFileThatIsNoState)
+{
+    const QByteArray notes = "my notes about the mouse\nsecond line\n";
+    {
+        QFile out(state);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(notes);
+    }
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read(state), notes);
+    EXPECT_TRUE(Read(log).startsWith("set ")); // the simulated mouse was used all the same
+}
+
+} // namespace vantor

@@ -1,126 +1,12 @@
 // vantorctl as a script runs it: the built program, its exit status, its standard output and
 // error, and the simulated mice's memory in the --simulate-state file before and after.
-#include "ctl/Ctl.h"
-#include "device/SimulatedFactory.h"
-#include "library/BackupFile.h"
+#include "CtlFixture.h"
 #include "model/AddressMap.h"
-#include "platform/SimulatedHidBus.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace vantor {
 namespace {
-
-struct Ran
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-class CtlProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString Path(const QString& name) const { return dir.filePath(name); }
-
-    // A state file with one factory mouse per model; their paths are /dev/hidraw-sim1, 2, ...
-    QString State(std::initializer_list<int> models, const QString& name = QStringLiteral("state"))
-    {
-        CSimulatedHidBus bus;
-        for (int model : models)
-            bus.Plug(MakeFactoryMouse(model));
-        const QString file = Path(name);
-        EXPECT_EQ(bus.SaveState(file.toStdU16String()), 1);
-        return file;
-    }
-
-    // The memory of every mouse of a state file, by path.
-    static std::map<std::u16string, std::vector<uint8_t>> Memories(const QString& stateFile)
-    {
-        CSimulatedHidBus bus;
-        std::map<std::u16string, std::vector<uint8_t>> memories;
-        if (bus.LoadState(stateFile.toStdU16String()) != 1)
-            return memories;
-        for (const std::u16string& path : bus.Paths())
-            memories[path] = bus.MouseAt(path)->Memory();
-        return memories;
-    }
-
-    // Changes bytes of the mouse at `path` in a state file, as if someone had used the window.
-    static void Poke(const QString& stateFile, const std::u16string& path,
-                     std::initializer_list<std::pair<int, uint8_t>> bytes)
-    {
-        CSimulatedHidBus bus;
-        ASSERT_EQ(bus.LoadState(stateFile.toStdU16String()), 1);
-        for (const auto& [address, value] : bytes)
-            bus.MouseAt(path)->Memory()[static_cast<size_t>(address)] = value;
-        ASSERT_EQ(bus.SaveState(stateFile.toStdU16String()), 1);
-    }
-
-    Ran Run(const QStringList& arguments, int timeoutMs = 60000)
-    {
-        return RunProgram(QStringLiteral(VANTORCTL_PROGRAM), arguments, timeoutMs);
-    }
-
-    // A shell line in the test's folder, with the program as $VANTORCTL.
-    Ran RunShell(const QString& line)
-    {
-        return RunProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, 60000);
-    }
-
-    Ran RunProgram(const QString& program, const QStringList& arguments, int timeoutMs)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), Path(QStringLiteral("Documents")));
-        env.insert(QStringLiteral("VANTORCTL"), QStringLiteral(VANTORCTL_PROGRAM));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.start(program, arguments);
-        Ran ran;
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            return ran;
-        }
-        ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        ran.out = QString::fromUtf8(process.readAllStandardOutput());
-        ran.err = QString::fromUtf8(process.readAllStandardError());
-        return ran;
-    }
-
-    // The lines of standard error that are not progress lines.
-    static QStringList ErrorLines(const Ran& ran)
-    {
-        QStringList lines;
-        for (const QString& line : ran.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(QLatin1String("vantorctl: ")))
-                lines << line;
-        return lines;
-    }
-
-    QStringList Sim(const QString& state, const QStringList& rest) const
-    {
-        return QStringList{QStringLiteral("--simulate"), QStringLiteral("--simulate-state"),
-                           state} +
-               rest;
-    }
-
-    QTemporaryDir dir;
-};
-
-const std::u16string kFirst = u"/dev/hidraw-sim1";
-const std::u16string kSecond = u"/dev/hidraw-sim2";
 
 TEST_F(CtlProgram, HelpVersionAndWrongCommandLines)
 {
@@ -229,17 +115,17 @@ TEST_F(CtlProgram, InfoOfTheChosenMouse)
 
     // Several mice and no choice, a choice that is not there, no mouse at all: one line each.
     const Ran several = Run(Sim(state, {QStringLiteral("info")}));
-    EXPECT_EQ(several.status, kCtlFailed);
+    EXPECT_EQ(several.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(several),
-              QStringList{QStringLiteral("vantorctl: 2 mice found; choose one with --device PATH "
+              QStringList{QStringLiteral("vantorctl: 2 mice found; choose one with --device "
                                          "(vantorctl list shows them)")});
     const Ran missing = Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("/dev/hidraw9"),
                                         QStringLiteral("info")}));
-    EXPECT_EQ(missing.status, kCtlFailed);
+    EXPECT_EQ(missing.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(missing).size(), 1);
     EXPECT_TRUE(missing.err.contains(QLatin1String("no supported mouse at /dev/hidraw9")));
     const Ran none = Run({QStringLiteral("--simulate=none"), QStringLiteral("info")});
-    EXPECT_EQ(none.status, kCtlFailed);
+    EXPECT_EQ(none.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(none), QStringList{QStringLiteral("vantorctl: no supported mouse found")});
 }
 
@@ -257,7 +143,9 @@ TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
     const Case cases[] = {
         {"backup", "--simulate backup good.vbk", "good.vbk",
          "vantorctl: good.vbk: the backup could not be written (File too large)"},
-        {"simulate state", "--simulate --simulate-state mice.state list", "mice.state",
+        // Only a run that used the mouse keeps the state: list, which works beside the window,
+        // writes nothing.
+        {"simulate state", "--simulate --simulate-state mice.state info", "mice.state",
          "vantorctl: mice.state: the simulate state could not be written (File too large)"},
     };
     for (const Case& c : cases) {
@@ -274,7 +162,7 @@ TEST_F(CtlProgram, AFileSizeLimitKeepsTheOldFileAndFails)
         ASSERT_GT(good.size(), 4096);
         const Ran ran = RunShell(QStringLiteral("(trap '' XFSZ; ulimit -f 4; \"$VANTORCTL\" %1)")
                                      .arg(QString::fromUtf8(c.arguments)));
-        EXPECT_EQ(ran.status, kCtlFailed);
+        EXPECT_EQ(ran.status, kCtlFileRefused);
         EXPECT_TRUE(ErrorLines(ran).contains(QString::fromUtf8(c.line))) << ran.err.toStdString();
         QFile after(file);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -317,7 +205,7 @@ TEST_F(CtlProgram, BackupVerifyAndRestoreRoundTrip)
     const Ran backup = Run(Sim(state, second + QStringList{QStringLiteral("backup"), file}));
     ASSERT_EQ(backup.status, kCtlOk) << backup.err.toStdString();
     // Not a terminal: plain progress lines.
-    EXPECT_TRUE(backup.err.contains(QLatin1String("backup: 100% (6892 of 6892 addresses)")))
+    EXPECT_TRUE(backup.err.contains(QLatin1String("backup: reading 100% (6892 of 6892 bytes)")))
         << backup.err.toStdString();
     BackupImage image;
     ASSERT_EQ(ReadBackupFile(file, image), BackupRefusal::None);
@@ -424,7 +312,7 @@ TEST_F(CtlProgram, RefusedBackupFilesWriteNothing)
             const Ran ran =
                 Run(Sim(state, {QStringLiteral("--device"), QString::fromLatin1(c.device),
                                 QString::fromLatin1(command), file}));
-            EXPECT_EQ(ran.status, kCtlFailed) << c.what << " " << command;
+            EXPECT_EQ(ran.status, kCtlFileRefused) << c.what << " " << command;
             const QStringList lines = ErrorLines(ran);
             ASSERT_EQ(lines.size(), 1) << c.what << ": " << ran.err.toStdString();
             EXPECT_TRUE(lines[0].contains(QLatin1String(c.says)))
@@ -436,7 +324,7 @@ TEST_F(CtlProgram, RefusedBackupFilesWriteNothing)
     const Ran missing =
         Run(Sim(state, {QStringLiteral("--device"), QStringLiteral("/dev/hidraw-sim1"),
                         QStringLiteral("restore"), Path(QStringLiteral("none.vbk"))}));
-    EXPECT_EQ(missing.status, kCtlFailed);
+    EXPECT_EQ(missing.status, kCtlFileRefused);
     EXPECT_TRUE(missing.err.contains(QLatin1String("cannot be read")));
 }
 
@@ -447,7 +335,7 @@ TEST_F(CtlProgram, AFailingMouse)
     const QString file = Path(QStringLiteral("cut.vbk"));
     const Ran backup = Run(Sim(state, {QStringLiteral("--simulate-fail-after"),
                                        QStringLiteral("400"), QStringLiteral("backup"), file}));
-    EXPECT_EQ(backup.status, kCtlFailed);
+    EXPECT_EQ(backup.status, kCtlTransferFailed);
     EXPECT_EQ(ErrorLines(backup).size(), 1);
     EXPECT_TRUE(backup.err.contains(QLatin1String("The mouse did not answer at address")));
     EXPECT_FALSE(QFile::exists(file));
@@ -460,7 +348,7 @@ TEST_F(CtlProgram, AFailingMouse)
     const QString strangerState = Path(QStringLiteral("stranger"));
     ASSERT_EQ(bus.SaveState(strangerState.toStdU16String()), 1);
     const Ran info = Run(Sim(strangerState, {QStringLiteral("info")}));
-    EXPECT_EQ(info.status, kCtlFailed);
+    EXPECT_EQ(info.status, kCtlNoMouse);
     EXPECT_EQ(ErrorLines(info), QStringList{QStringLiteral(
                                     "vantorctl: the mouse at /dev/hidraw-sim1 does not answer as "
                                     "a Corvane mouse")});
@@ -478,7 +366,7 @@ TEST_F(CtlProgram, ARestoreCutShortFinishesOnTheNextRun)
     const Ran cut =
         Run(Sim(state, {QStringLiteral("--simulate-fail-after"),
                         QString::number(8 + 2 + 2 * 6169 + 2), QStringLiteral("restore"), file}));
-    EXPECT_EQ(cut.status, kCtlFailed);
+    EXPECT_EQ(cut.status, kCtlTransferFailed);
     EXPECT_TRUE(cut.err.contains(QLatin1String("Restore again to finish the restore.")))
         << cut.err.toStdString();
     EXPECT_NE(Memories(state).at(kFirst), backup);
@@ -538,12 +426,12 @@ TEST_F(CtlProgram, ProfileMacroAndScriptFilesRoundTrip)
 
     const Ran wrongName = Run(Sim(state, {QStringLiteral("profile"), QStringLiteral("import"),
                                           QStringLiteral("1"), Path("m.mac")}));
-    EXPECT_EQ(wrongName.status, kCtlFailed);
+    EXPECT_EQ(wrongName.status, kCtlUsage);
     EXPECT_EQ(ErrorLines(wrongName).size(), 1);
     const Ran noFile = Run(Sim(state, {QStringLiteral("script"), QStringLiteral("import"),
                                        QStringLiteral("1"), Path("none.sh")}));
-    EXPECT_EQ(noFile.status, kCtlFailed);
-    EXPECT_TRUE(noFile.err.contains(QLatin1String("no such file")));
+    EXPECT_EQ(noFile.status, kCtlFileRefused);
+    EXPECT_TRUE(noFile.err.contains(QLatin1String("cannot be read (No such file or directory)")));
 }
 
 // show then apply of the same file writes nothing; an edited file writes that setting only, after
@@ -605,6 +493,7 @@ TEST_F(CtlProgram, ShowAndApplyText)
     {
         QString body;
         const char* line;
+        int status = kCtlFileRefused;
     };
     const QString head = QStringLiteral("format = 1\nvendor = \"0x3a1d\"\nproduct = \"0x0121\"\n"
                                         "model = \"0x0705\"\nlayout = 1\n");
@@ -613,13 +502,14 @@ TEST_F(CtlProgram, ShowAndApplyText)
                   ":7:25: unknown function 'Keybaord'; did you mean 'Keyboard'?"},
           Refused{QString(head).replace(QLatin1String("0x0705"), QLatin1String("0x0603")),
                   ": the file is for model 0x0603; this mouse is model 0x0705"},
+          // Found only once the mouse's sensor is read: the apply job ends as failed.
           Refused{head + QStringLiteral("[sensitivity]\ndpi = [130]\n"),
-                  ":7:8: 130 DPI is not a step of this sensor; did you mean 125?"},
+                  ":7:8: 130 DPI is not a step of this sensor; did you mean 125?", kCtlFailed},
           Refused{QStringLiteral("format = 1\n[[x"), ":2:"}}) {
         const QString refusedFile = save(r.body, QStringLiteral("refused.toml"));
         const Ran refused =
             Run(Sim(state, {QStringLiteral("apply"), QStringLiteral("--yes"), refusedFile}));
-        EXPECT_EQ(refused.status, kCtlFailed) << r.line;
+        EXPECT_EQ(refused.status, r.status) << r.line;
         ASSERT_EQ(ErrorLines(refused).size(), 1) << refused.err.toStdString();
         EXPECT_TRUE(ErrorLines(refused)[0].contains(refusedFile + QLatin1String(r.line)))
             << ErrorLines(refused)[0].toStdString();
@@ -633,7 +523,7 @@ TEST_F(CtlProgram, ShowAndApplyText)
     const Ran failing =
         Run(Sim(state, {QStringLiteral("--simulate-fail-after"), QStringLiteral("0"),
                         QStringLiteral("apply"), QStringLiteral("--yes"), otherModel}));
-    EXPECT_EQ(failing.status, kCtlFailed);
+    EXPECT_EQ(failing.status, kCtlFileRefused);
     EXPECT_TRUE(failing.err.contains(QLatin1String("the file is for model")))
         << failing.err.toStdString();
 

@@ -2229,6 +2229,18 @@ struct SoakFamily
 {
     const char* name;
     std::vector<std::pair<int, uint16_t>> models; // model code and product id (its layout)
+    bool timedReads = false; // the window's timed read ticks, timed by the recorded pauses
+};
+
+// Time made of the pauses the engine and the mice asked for.
+class CSoakPauseClock : public CTickClock
+{
+public:
+    explicit CSoakPauseClock(const CRecordingPauser& pauser) : pauser(&pauser) {}
+    double NowMs() override { return static_cast<double>(pauser->total); }
+
+private:
+    const CRecordingPauser* pauser;
 };
 
 class ActionSoak : public ::testing::TestWithParam<SoakFamily>
@@ -2242,6 +2254,11 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
     const char* seedText = std::getenv("VANTOR_SOAK_SEED");
     const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 20270102u;
     CActionSoak s(family.models, seed + static_cast<unsigned>(family.models.front().first));
+    CSoakPauseClock clock(s.f.pauser);
+    if (family.timedReads) {
+        s.f.engine.tickClock = &clock;
+        s.f.engine.readTickBudgetMs = kWindowReadTickMs;
+    }
     const std::vector<SoakAction> actions = AllSoakActions();
     int totalWeight = 0;
     for (const SoakAction& action : actions)
@@ -2294,13 +2311,15 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
 // Every model code the device search finds, on every layout (product id).
 INSTANTIATE_TEST_SUITE_P(
     EveryModel, ActionSoak,
-    ::testing::Values(SoakFamily{"KX41", {{0x0603, 0x0066}, {0x0603, 0x0121}, {0x0603, 0x0801}}},
-                      SoakFamily{"KX52",
-                                 {{0x0701, 0x0121},
-                                  {0x0703, 0x0066},
-                                  {0x0704, 0x0801},
-                                  {0x0705, 0x0121},
-                                  {0x0706, 0x0801}}}),
+    ::testing::Values(
+        SoakFamily{"KX41", {{0x0603, 0x0066}, {0x0603, 0x0121}, {0x0603, 0x0801}}},
+        SoakFamily{"KX52",
+                   {{0x0701, 0x0121},
+                    {0x0703, 0x0066},
+                    {0x0704, 0x0801},
+                    {0x0705, 0x0121},
+                    {0x0706, 0x0801}}},
+        SoakFamily{"KX41TimedReads", {{0x0603, 0x0066}, {0x0603, 0x0121}, {0x0603, 0x0801}}, true}),
     [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace

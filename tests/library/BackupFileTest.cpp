@@ -88,6 +88,43 @@ TEST(BackupFile, RefusesAnythingButASoundBackup)
     }
 }
 
+// What an editor on Windows does to a text file: a byte-order mark, CRLF line ends, blank lines at
+// the end. The backup still reads; the checksum still decides; a stray CR inside a line does not
+// pass.
+TEST(BackupFile, ReadsWhatAWindowsEditorSaved)
+{
+    const BackupImage backup = Sample();
+    const QByteArray good = FormatBackup(backup);
+    const QByteArray crlf = QByteArray(good).replace("\n", "\r\n");
+    QByteArray crlfFlipped = crlf;
+    const qsizetype firstData = crlf.indexOf("\r\n", crlf.indexOf("crc32")) + 2;
+    crlfFlipped[firstData] = crlfFlipped[firstData] == 'f' ? 'e' : 'f';
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        BackupRefusal expected;
+    };
+    const Case cases[] = {
+        {"CRLF line ends", crlf, BackupRefusal::None},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good, BackupRefusal::None},
+        {"blank lines after the end", good + "\n\n\n", BackupRefusal::None},
+        {"all three", "\xEF\xBB\xBF" + crlf + "\r\n\r\n", BackupRefusal::None},
+        {"CRLF with a changed byte", crlfFlipped, BackupRefusal::BadChecksum},
+        {"only a byte-order mark", "\xEF\xBB\xBF", BackupRefusal::Empty},
+        {"a CR inside a data line", QByteArray(good).insert(good.indexOf("\nend") - 4, '\r'),
+         BackupRefusal::NotABackup},
+        {"CRLF, cut before end", crlf.left(crlf.size() - 5), BackupRefusal::CutShort},
+    };
+    for (const Case& c : cases) {
+        BackupImage read;
+        EXPECT_EQ(ParseBackup(c.text, read), c.expected) << c.what;
+        if (c.expected == BackupRefusal::None) {
+            EXPECT_EQ(read.bytes, backup.bytes) << c.what;
+        }
+    }
+}
+
 TEST(BackupFile, FitsOnlyTheSameMouse)
 {
     const BackupImage backup = Sample();

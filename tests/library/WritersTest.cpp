@@ -218,6 +218,40 @@ TEST(Writers, EveryWriterSurvivesKillsAtRandomPoints)
     }
 }
 
+TEST(Writers, AFolderSettingThatCannotBeStoredIsToldAndTheFolderKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Halvard.ini");
+    SeedSettings(path);
+    const QByteArray good = FileBytes(path);
+    LibraryFolders folders;
+    folders.macroLibPath = QStringLiteral("/old/macros");
+    const ChildResult child = RunWriteChild({good.size() / 2, false}, [&](std::string& say) {
+        QSettings settings(path, QSettings::IniFormat);
+        QString notStored;
+        const int changed =
+            ChangeLibraryFolder(folders, settings, 1, Folder(1), FolderRules::Posix, &notStored);
+        say = notStored.toStdString() + "|" + folders.macroLibPath.toStdString();
+        return changed;
+    });
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(child.said, (path +
+                           QStringLiteral(": the library folder setting could not be "
+                                          "written (File too large); the folder is used "
+                                          "until the program ends.|") +
+                           Folder(1))
+                              .toStdString());
+    EXPECT_EQ(FileBytes(path), good);
+
+    // Stored: nothing to tell.
+    QSettings settings(path, QSettings::IniFormat);
+    QString notStored;
+    EXPECT_EQ(ChangeLibraryFolder(folders, settings, 1, Folder(2), FolderRules::Posix, &notStored),
+              1);
+    EXPECT_TRUE(notStored.isEmpty());
+    EXPECT_EQ(SettingsVersion(path), 2);
+}
+
 TEST(Writers, TheSettingsTextReadsBackAsEveryValueWasStored)
 {
     QTemporaryDir dir;

@@ -1,0 +1,357 @@
+// Reads in timed ticks: a read tick reads back to back for as long as its time on the mouse lasts
+// and the next one follows at once; the indicator takes one step per tick, the start and end
+// commands stay as they were, and writes keep one per tick at the job interval.
+#include "device/SimulatedFactory.h"
+#include "engine/MainFrameEngine.h"
+#include "engine/RecordingFrameView.h"
+#include "platform/Pauser.h"
+#include "platform/SimulatedHidBus.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vantor {
+namespace {
+
+// Time is the pauses asked for: the mouse's latency per exchange and the protocol's pauses.
+class CPauseClock : public CTickClock
+{
+public:
+    explicit CPauseClock(const CRecordingPauser& pauser) : pauser(&pauser) {}
+    double NowMs() override { return static_cast<double>(pauser->total); }
+
+private:
+    const CRecordingPauser* pauser;
+};
+
+// Hand-fired timers that remember every arm with its interval.
+class CArmLog : public CManualJobTimers
+{
+public:
+    void Arm(int id, int intervalMs) override
+    {
+        CManualJobTimers::Arm(id, intervalMs);
+        arms.push_back({id, intervalMs});
+    }
+    std::vector<std::pair<int, int>> arms;
+};
+
+// An engine on one simulated mouse with `latencyMs` per exchange; `timed` gives it the window's
+// read ticks, otherwise one read per tick.
+struct Rig
+{
+    Rig(int model, int latencyMs, bool timed)
+    {
+        auto made = MakeFactoryMouse(model);
+        made->faults.latencyMs = latencyMs;
+        mouse = made;
+        bus.Plug(made, u"/dev/hidraw-sim1");
+        bus.DeliverPending();
+        engine.tickClock = &clock;
+        engine.readTickBudgetMs = timed ? kWindowReadTickMs : 0;
+        timers.handler = [this, inner = std::move(timers.handler)](int id) {
+            ++ticks;
+            if (inner)
+                inner(id);
+        };
+    }
+    void Forget()
+    {
+        mouse->log.clear();
+        mouse->controls.clear();
+        timers.arms.clear();
+        ticks = 0;
+    }
+    void Run()
+    {
+        while (timers.RunAll() > 0) {
+        }
+    }
+
+    CRecordingPauser pauser;
+    CPauseClock clock{pauser};
+    CSimulatedHidBus bus{&pauser};
+    CRecordingFrameView view;
+    CArmLog timers;
+    CMainFrameEngine engine{bus, pauser, view, timers};
+    std::shared_ptr<CSimulatedMouse> mouse;
+    int ticks = 0;
+};
+
+std::vector<int> Addresses(const CSimulatedMouse& mouse, uint8_t command)
+{
+    std::vector<int> addresses;
+    for (const SimExchange& e : mouse.log)
+        if (e.direction == 's' && e.report[1] == command)
+            addresses.push_back(e.report[2] | e.report[4] << 8);
+    return addresses;
+}
+
+bool IsIndicatorStep(const HidReport& r)
+{
+    return r[1] == 0xC4 && r[2] == 6 && (r[3] == 0 || r[3] == 1);
+}
+
+// The control commands without the indicator steps: the job's start and end commands.
+std::vector<HidReport> StartAndEnd(const CSimulatedMouse& mouse)
+{
+    std::vector<HidReport> commands;
+    for (const HidReport& r : mouse.controls)
+        if (!IsIndicatorStep(r))
+            commands.push_back(r);
+    return commands;
+}
+
+int IndicatorSteps(const CSimulatedMouse& mouse)
+{
+    int steps = 0;
+    for (const HidReport& r : mouse.controls)
+        steps += r[3] == 1 && IsIndicatorStep(r);
+    return steps;
+}
+
+enum class Job
+{
+    FirstLoad,
+    LoadProfile,
+    LoadMacro,
+    LoadScript,
+    DownloadScript,
+    Backup,
+};
+
+struct JobCase
+{
+    const char* name;
+    Job job;
+    int model;
+};
+
+// Connects and loads (unless the job is the first load itself), then runs the job.
+void RunJob(Rig& rig, const JobCase& c, const QString& folder)
+{
+    rig.engine.loadOnConnect = c.job != Job::Backup;
+    if (c.job != Job::FirstLoad) {
+        rig.engine.Connect();
+        rig.Run();
+        rig.engine.SelectProfile(2);
+        rig.engine.transfer.selectedMacro = 2;
+        rig.engine.transfer.selectedScript = 1;
+        rig.engine.folders.scriptLibPath = folder;
+        rig.Forget();
+    }
+    switch (c.job) {
+    case Job::FirstLoad:
+        rig.engine.Connect();
+        break;
+    case Job::LoadProfile:
+        ASSERT_EQ(rig.engine.StartJob(JobKind::LoadProfile), 1);
+        break;
+    case Job::LoadMacro:
+        ASSERT_EQ(rig.engine.StartJob(JobKind::LoadMacro), 1);
+        break;
+    case Job::LoadScript:
+        ASSERT_EQ(rig.engine.StartJob(JobKind::LoadScript), 1);
+        break;
+    case Job::DownloadScript:
+        ASSERT_EQ(rig.engine.StartJob(JobKind::DownloadScript), 1);
+        break;
+    case Job::Backup:
+        ASSERT_EQ(rig.engine.StartBackup(folder + QStringLiteral("/m.vbk")), 1);
+        break;
+    }
+    rig.Run();
+    EXPECT_FALSE(rig.engine.JobActive());
+}
+
+TEST(ReadTicks, EveryReadJobReadsTheSameInFewerTicksWithOneIndicatorStepEach)
+{
+    const JobCase cases[] = {
+        {"first load KX41", Job::FirstLoad, 0x0603},
+        {"first load KX52", Job::FirstLoad, 0x0705},
+        {"profile load", Job::LoadProfile, 0x0603},
+        {"macro load", Job::LoadMacro, 0x0603},
+        {"script load", Job::LoadScript, 0x0603},
+        {"script download", Job::DownloadScript, 0x0603},
+        {"backup", Job::Backup, 0x0603},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        Rig before(c.model, 1, false);
+        RunJob(before, c, dir.path());
+        Rig timed(c.model, 1, true);
+        RunJob(timed, c, dir.path());
+
+        // The same reads in the same order, the same start and end commands, the same image.
+        const std::vector<int> reads = Addresses(*before.mouse, 0xDF);
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(Addresses(*timed.mouse, 0xDF), reads);
+        EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
+        EXPECT_TRUE(Addresses(*timed.mouse, 0xDE).empty());
+        for (int a = 0; a < kImageCells; ++a) {
+            const ImageCell& x = before.engine.editImage.cells[static_cast<size_t>(a)];
+            const ImageCell& y = timed.engine.editImage.cells[static_cast<size_t>(a)];
+            ASSERT_TRUE(x.loaded == y.loaded && x.dirty == y.dirty && x.value == y.value) << a;
+        }
+        EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
+
+        // Fewer ticks, none of them idle; the indicator steps once in each read tick.
+        EXPECT_LT(timed.ticks, before.ticks);
+        for (const auto& [id, interval] : timed.timers.arms)
+            EXPECT_EQ(interval, 0) << std::hex << id;
+        const bool indicators = c.job != Job::Backup;
+        EXPECT_EQ(IndicatorSteps(*before.mouse), indicators ? before.ticks : 0);
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks : 0);
+    }
+}
+
+TEST(ReadTicks, ATickReadsWhatFitsInItsTime)
+{
+    // A read is two exchanges; the indicator step two more, about one read's time.
+    struct Case
+    {
+        const char* name;
+        int model;
+        int latencyMs;
+        int readsPerTick;
+    };
+    const Case cases[] = {
+        {"1 ms per exchange: three reads and the indicator step", 0x0603, 1, 3},
+        {"2 ms per exchange: one read and the indicator step, as always", 0x0603, 2, 1},
+        {"a mouse that answers at once: the whole phase in one tick", 0x0603, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.model, c.latencyMs, true);
+        rig.engine.Connect();
+        ASSERT_TRUE(rig.engine.JobActive());
+        size_t most = 0;
+        // The reads of the identification and of the list's builder come before the ticks.
+        size_t seen = Addresses(*rig.mouse, 0xDF).size();
+        while (rig.timers.FireNext()) {
+            const size_t reads = Addresses(*rig.mouse, 0xDF).size();
+            most = std::max(most, reads - seen);
+            seen = reads;
+        }
+        if (c.readsPerTick < 1000) {
+            EXPECT_EQ(most, static_cast<size_t>(c.readsPerTick));
+        } else {
+            EXPECT_GT(most, 20u);
+        }
+    }
+}
+
+TEST(ReadTicks, AVerifiedSaveReadsEachWriteBackBeforeTheNextAndKeepsTheWriteSpacing)
+{
+    Rig rig(0x0603, 1, true);
+    rig.engine.Connect();
+    rig.Run();
+    rig.Forget();
+    for (int a = 0x0F00; a < 0x0F00 + 20; ++a)
+        rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
+    // A byte the mouse does not keep is found by its read-back as before.
+    rig.mouse->faults.stuckAddresses = {0x0F07};
+    rig.engine.OnApply();
+    // The time at which each write tick began: the recorded pauses (the mouse's latency, the
+    // protocol's pauses) and the intervals the ticks waited.
+    std::vector<long long> writeTimes;
+    std::vector<int> order; // +address for a write, -address for a read-back
+    size_t seen = 0;
+    for (;;) {
+        long long now = rig.pauser.total;
+        for (const auto& arm : rig.timers.arms)
+            now += arm.second;
+        if (!rig.timers.FireNext())
+            break;
+        for (; seen < rig.mouse->log.size(); ++seen) {
+            const SimExchange& e = rig.mouse->log[seen];
+            const int address = e.report[2] | e.report[4] << 8;
+            if (e.direction == 's' && e.report[1] == 0xDE) {
+                order.push_back(address);
+                writeTimes.push_back(now);
+            } else if (e.direction == 's' && e.report[1] == 0xDF) {
+                order.push_back(-address);
+            }
+        }
+    }
+    // Write, read it back, write the next: every byte read back once, after its write and before
+    // the next one.
+    std::vector<int> expected;
+    for (int a = 0x0F00; a < 0x0F00 + 20; ++a) {
+        expected.push_back(a);
+        expected.push_back(-a);
+    }
+    EXPECT_EQ(order, expected);
+    // From the second write on, writes are as far apart as without the read-backs: the job
+    // interval and the write tick's own exchanges (the write and an indicator step, 3 ms here).
+    ASSERT_EQ(writeTimes.size(), 20u);
+    for (size_t i = 2; i < writeTimes.size(); ++i)
+        EXPECT_EQ(writeTimes[i] - writeTimes[i - 1], rig.engine.jobInterval + 3) << i;
+    EXPECT_EQ(rig.view.saveAgainQuestions.size(), 1u);
+    EXPECT_TRUE(rig.engine.editImage.Cell(0x0F07)->dirty);
+    EXPECT_TRUE(rig.engine.editChanged);
+}
+
+TEST(ReadTicks, OneReadPerTickKeepsTheReadBackAfterTheLastWrite)
+{
+    Rig rig(0x0603, 1, false);
+    rig.engine.Connect();
+    rig.Run();
+    rig.Forget();
+    for (int a = 0x0F00; a < 0x0F00 + 5; ++a)
+        rig.engine.editImage.SetCell(a, rig.engine.editImage.ValueAt(a) ^ 0x5A);
+    rig.engine.OnApply();
+    rig.Run();
+    EXPECT_EQ(Addresses(*rig.mouse, 0xDE),
+              (std::vector<int>{0x0F00, 0x0F01, 0x0F02, 0x0F03, 0x0F04}));
+    EXPECT_EQ(Addresses(*rig.mouse, 0xDF), Addresses(*rig.mouse, 0xDE));
+    // Every read-back after every write.
+    size_t lastWrite = 0;
+    size_t firstRead = rig.mouse->log.size();
+    for (size_t i = 0; i < rig.mouse->log.size(); ++i) {
+        const SimExchange& e = rig.mouse->log[i];
+        if (e.direction == 's' && e.report[1] == 0xDE)
+            lastWrite = i;
+        if (e.direction == 's' && e.report[1] == 0xDF)
+            firstRead = std::min(firstRead, i);
+    }
+    EXPECT_LT(lastWrite, firstRead);
+    for (const auto& [id, interval] : rig.timers.arms)
+        EXPECT_EQ(interval, rig.engine.jobInterval);
+}
+
+TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
+{
+    QTemporaryDir dir;
+    Rig rig(0x0603, 1, true);
+    rig.engine.loadOnConnect = false;
+    rig.engine.Connect();
+    BackupImage backup;
+    backup.vendorId = rig.mouse->Identity().vendorId;
+    backup.productId = rig.mouse->Identity().productId;
+    backup.modelCode = rig.mouse->Identity().version;
+    backup.bytes = rig.mouse->Memory();
+    for (int a : {0x0F00, 0x0F01, 0x1234})
+        backup.bytes[static_cast<size_t>(a)] ^= 0x5A;
+    rig.Forget();
+    ASSERT_EQ(rig.engine.StartRestore(backup, QStringLiteral("b.vbk")), 1);
+    rig.Run();
+    ASSERT_FALSE(rig.view.memoryJobsEnded.empty());
+    EXPECT_TRUE(rig.view.memoryJobsEnded.back().second);
+    EXPECT_EQ(rig.mouse->Memory(), backup.bytes);
+    EXPECT_EQ(Addresses(*rig.mouse, 0xDE), (std::vector<int>{0x0F00, 0x0F01, 0x1234}));
+    int spaced = 0;
+    for (const auto& [id, interval] : rig.timers.arms) {
+        if (id == TimerMemoryWrite) {
+            EXPECT_EQ(interval, rig.engine.jobInterval);
+        }
+        spaced += interval > 0;
+    }
+    // Three writes and the read-back's first tick after the last one.
+    EXPECT_EQ(spaced, 3 + 1);
+    EXPECT_LT(rig.ticks, 6169 / 3 + 10);
+}
+
+} // namespace
+} // namespace vantor
