@@ -155,6 +155,9 @@ void CMainFrameEngine::SaveToLibrary()
     default:
         return;
     }
+    // The rows just stored are changes a save to the mouse still has to write.
+    if (editMode != 0)
+        RecomputeEditChanged();
     WriteFileFrom(editImage, editMode);
 }
 
