@@ -53,4 +53,5 @@ shot timeline-burst 0603 timeline-burst
 shot timeline-lanes 0603 timeline-lanes
 shot timeline-zoom 0603 timeline-zoom
 shot summary 0603 summary
+shot summary-editor 0603 summary-editor
 shot verify 0603 verify

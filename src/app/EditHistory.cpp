@@ -2,13 +2,17 @@
 
 #include "engine/MainFrameEngine.h"
 #include "engine/SaveSummary.h"
+#include "macropages/KeyInput.h"
 #include "model/AddressMap.h"
+#include "pages/KeyEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QUndoCommand>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vantor {
 
@@ -39,12 +43,52 @@ QString StepText(const CMainFrameEngine& engine, const EditStep& step)
     return places.join(QStringLiteral(", "));
 }
 
+// Takes `later` into `step`, cell by cell and list by list: `step` then ends where `later` ends.
+void MergeSteps(EditStep& step, const EditStep& later)
+{
+    for (const CellChange& change : later.cells) {
+        auto it = std::find_if(step.cells.begin(), step.cells.end(),
+                               [&](const CellChange& c) { return c.address == change.address; });
+        if (it != step.cells.end())
+            it->after = change.after;
+        else
+            step.cells.insert(std::upper_bound(step.cells.begin(), step.cells.end(), change,
+                                               [](const CellChange& a, const CellChange& b) {
+                                                   return a.address < b.address;
+                                               }),
+                              change);
+    }
+    for (const ListChange& change : later.lists) {
+        auto it = std::find_if(step.lists.begin(), step.lists.end(),
+                               [&](const ListChange& l) { return l.list == change.list; });
+        if (it == step.lists.end()) {
+            step.lists.push_back(change);
+            continue;
+        }
+        it->after = change.after;
+        it->parsedAfter = change.parsedAfter;
+        it->ownedAfter = change.ownedAfter;
+    }
+    for (const MarkChange& change : later.marks) {
+        auto it = std::find_if(step.marks.begin(), step.marks.end(),
+                               [&](const MarkChange& m) { return m.list == change.list; });
+        if (it != step.marks.end())
+            it->after = change.after;
+        else
+            step.marks.push_back(change);
+    }
+    step.changedAfter = later.changedAfter;
+}
+
 // One step on the stack. It is pushed after the edit happened, so its first redo does nothing.
+// The parts of one user action (one press) make one step, and so does typing on in one field.
 class CEditCommand : public QUndoCommand
 {
 public:
-    CEditCommand(CEditHistory& history_, EditStep step_, QWidget* field_, const QString& text)
-        : QUndoCommand(text), history(&history_), step(std::move(step_)), field(field_)
+    CEditCommand(CEditHistory& history_, EditStep step_, QWidget* field_, int action_,
+                 const QString& text)
+        : QUndoCommand(text), history(&history_), step(std::move(step_)), field(field_),
+          action(action_)
     {
     }
     void undo() override { history->Apply(step, true); }
@@ -56,13 +100,18 @@ public:
         }
         history->Apply(step, false);
     }
-    int id() const override { return field ? kTypingId : -1; }
+    int id() const override { return kTypingId; }
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* later = static_cast<const CEditCommand*>(other);
-        if (later->field != field || !step.SameCells(later->step))
+        if (later->action == action) {
+            MergeSteps(step, later->step);
+            return true;
+        }
+        if (!field || later->field != field || !step.SameCells(later->step))
             return false;
         step.Merge(later->step);
+        action = later->action;
         return true;
     }
 
@@ -70,6 +119,7 @@ private:
     CEditHistory* history;
     EditStep step;
     QPointer<QWidget> field;
+    int action = 0;
     bool fresh = true;
 };
 
@@ -84,6 +134,13 @@ bool IsRedo(const QKeyEvent& key)
     return key.matches(QKeySequence::Redo) ||
            combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
            combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+// The key-capture fields, the recording surface and the one-key field store the key pressed,
+// whatever it is.
+bool CapturesKeys(QWidget* widget)
+{
+    return qobject_cast<CCaptureWindow*>(widget) || dynamic_cast<CUsKeyCharEdit*>(widget);
 }
 
 // Whether `widget` is in the main window or in a dialog the window opened.
@@ -113,7 +170,8 @@ CEditHistory::~CEditHistory()
 
 bool CEditHistory::Allowed() const
 {
-    return engine->connected == 1 && !engine->jobRunning && !(recording && recording());
+    return !applying && engine->connected == 1 && !engine->jobRunning &&
+           !(recording && recording());
 }
 
 void CEditHistory::Record()
@@ -124,7 +182,7 @@ void CEditHistory::Record()
     if (step.Empty())
         return;
     const QString text = StepText(*engine, step);
-    stack.push(new CEditCommand(*this, std::move(step), typingField, text));
+    stack.push(new CEditCommand(*this, std::move(step), typingField, action, text));
 }
 
 void CEditHistory::Rebase()
@@ -156,15 +214,14 @@ void CEditHistory::Redo()
 void CEditHistory::Apply(const EditStep& step, bool undo)
 {
     typingField = nullptr;
-    const int changed = recorder.Apply(step, undo);
-    if (engine->editImage.Family() != kKX63)
-        engine->restartPending = engine->editImage.cells[ReportRate].dirty;
-    if (changed < 0)
-        engine->RecomputeEditChanged();
-    else
-        engine->SetEditChanged(changed != 0);
+    applying = true;
+    recorder.Apply(step, undo);
     if (refresh)
         refresh();
+    // The changed state comes from the image and the editors as they are now, never from a
+    // state recorded with the step: the mouse may have received either side since.
+    engine->RecomputeEditChanged();
+    applying = false;
     // Showing the pages may tidy a value (a foreign delay step, a speed step): no step of its own.
     recorder.Rebase();
 }
@@ -181,13 +238,15 @@ bool CEditHistory::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !Within(widget, window))
         return false;
     Record();
+    ++action;
     if (type != QEvent::KeyPress) {
         typingField = nullptr;
         return false;
     }
-    // The undo keys belong to the window; an edit dialog keeps its own for its fields.
+    // The undo keys belong to the window; an edit dialog keeps its own for its fields, and a
+    // field that captures keys takes every key, these too.
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (widget->window() == window && !(recording && recording()) &&
+    if (widget->window() == window && !(recording && recording()) && !CapturesKeys(widget) &&
         (IsUndo(*key) || IsRedo(*key))) {
         if (IsUndo(*key))
             Undo();

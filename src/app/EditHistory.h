@@ -55,6 +55,8 @@ private:
     std::function<void()> refresh;
     std::function<bool()> recording;
     QPointer<QWidget> typingField; // the text field the last key press typed into
+    int action = 0;                // counts the presses: the parts of one action are one step
+    bool applying = false;         // an undo or redo is being shown
 };
 
 } // namespace vantor

@@ -290,7 +290,9 @@ void CMainFrameDlg::ShowStatusPicture(int bitmap)
 
 void CMainFrameDlg::ShowProgressFrame(int frame)
 {
-    const int picture = pic::FirstProgress + std::clamp(frame, 0, kProgressFrames - 1);
+    // The first frame of a job is not the changed marker's picture.
+    const int picture =
+        frame <= 0 ? pic::JobStarting : pic::FirstProgress + std::min(frame, kProgressFrames - 1);
     progressPicture->SetPictures(picture, picture);
     progressPicture->show();
 }
@@ -351,6 +353,16 @@ void CMainFrameDlg::SetJobControls(bool enable)
     // What was edited before a job starts is a step of its own, whatever started the job.
     if (!enable && history)
         history->Record();
+    // Apply, undo and redo do nothing during a job, and look it; after it the marker and Apply
+    // show what a save would write again.
+    if (enable) {
+        engine.RecomputeEditChanged();
+        UpdateUndoButtons();
+    } else {
+        applyButton->setEnabled(false);
+        undoButton->setEnabled(false);
+        redoButton->setEnabled(false);
+    }
     for (CHoverButton* tab : tabs) {
         tab->setEnabled(enable);
         tab->SetBusy(!enable);
@@ -480,21 +492,37 @@ bool CMainFrameDlg::OfferKeptEdits(const std::u16string& text)
     return false;
 }
 
-QString CMainFrameDlg::SaveSummaryText() const
+QString CMainFrameDlg::SaveSummaryText()
 {
     QStringList lines;
-    for (const std::u16string& line :
-         SaveSummary(engine.editImage, engine.layoutIndex, engine.sensorType))
+    for (const std::u16string& line : engine.SaveSummaryLines())
         lines << Q(line);
     return lines.join(QLatin1Char('\n'));
 }
 
+bool CMainFrameDlg::ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
+                                     bool unsavedEdits)
+{
+    return ShowBox(RestoreQuestion(places, changes, unsavedEdits), kMessageCaption,
+                   BoxIcon::Question, BoxButtons::OkCancel, true, true) == kBoxOk;
+}
+
+void CMainFrameDlg::EditStored()
+{
+    if (history)
+        history->Record();
+    UpdateUndoButtons();
+}
+
 void CMainFrameDlg::ShowSaveSummary()
 {
-    if (engine.jobRunning || engine.connected != 1 || !engine.editChanged)
+    if (engine.jobRunning || engine.connected != 1)
         return;
     if (history)
         history->Record();
+    engine.RecomputeEditChanged();
+    if (!engine.editChanged)
+        return;
     const QString text = SaveSummaryText();
     notice->ShowNotice(
         QStringLiteral("The next save writes"),
@@ -504,14 +532,14 @@ void CMainFrameDlg::ShowSaveSummary()
 
 void CMainFrameDlg::UpdateUndoButtons()
 {
-    undoButton->setEnabled(history && history->stack.canUndo());
-    redoButton->setEnabled(history && history->stack.canRedo());
+    const bool idle = !engine.jobRunning;
+    undoButton->setEnabled(idle && history && history->stack.canUndo());
+    redoButton->setEnabled(idle && history && history->stack.canRedo());
 }
 
 void CMainFrameDlg::RefreshAfterUndo()
 {
     UpdateUndoButtons();
-    ShowChangedMarker(engine.editChanged != 0);
     stringEditors->Refresh();
     if (engine.currentPage == 0 && engine.editMode == 0)
         buttonPages->ShowProfilePage(engine.transfer.currentProfile, true);
@@ -529,6 +557,7 @@ bool CMainFrameDlg::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (history)
             history->Record();
+        engine.RecomputeEditChanged();
         const QString text = SaveSummaryText();
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
                            text.isEmpty() ? QStringLiteral("Nothing to save") : text, applyButton);

@@ -86,6 +86,9 @@ public:
     void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report) override;
     void LibraryFileSaved(const SavedLibraryFile& saved) override;
     bool AskSaveAgain(JobKind kind, const std::u16string& text) override;
+    void EditStored() override;
+    bool ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
+                          bool unsavedEdits) override;
     void WithdrawSaveAgain() override;
     bool OfferKeptEdits(const std::u16string& text) override;
     void TextJobEnded(TextJobKind kind, bool succeeded) override;
@@ -93,7 +96,7 @@ public:
     // What the next save writes, in words: on the panel (a click on the changed marker) and as
     // Apply's tool tip.
     void ShowSaveSummary();
-    QString SaveSummaryText() const;
+    QString SaveSummaryText();
     // The pages show the edit image and the lists again after an undo or redo.
     void RefreshAfterUndo();
 

@@ -185,8 +185,8 @@ void EditForScene(CMainFrameDlg& window, bool rate)
 // Drives the window to one scene and saves it: "buttons", "parameters", "busy", "macro",
 // "macro-loops", "script", "script-long", "timeline-burst" (a recorded burst), "timeline-lanes"
 // (37 lanes), "timeline-zoom" (the timeline's own window, zoomed), "sensitivity", "nomouse",
-// "restart", "summary" (what the next save writes), "verify" (a mouse that drops two written
-// bytes, and the notice that says so).
+// "restart", "summary" (what the next save writes; "summary-editor" with rows of the open
+// editor), "verify" (a mouse that drops two written bytes, and the notice that says so).
 void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QString& scene,
                         CSimulatedHidBus* bus)
 {
@@ -271,6 +271,19 @@ void ScheduleScreenshot(CMainFrameDlg& window, const QString& file, const QStrin
                     });
                     return;
                 }
+                if (scene == QLatin1String("summary-editor")) {
+                    // Button-4's macro open with a row moved, not yet stored: the summary
+                    // counts the editor's rows as the save will store them.
+                    window.buttonPages->OnEdit(3);
+                    if (CStringPage* page = window.stringEditors->Page(1);
+                        page && page->CurrentList() && page->CurrentList()->RowCount() > 2) {
+                        page->CurrentList()->SelectRow(2);
+                        page->OnMoveUp();
+                    }
+                    window.ShowSaveSummary();
+                    QTimer::singleShot(200, &window, save);
+                    return;
+                }
                 if (scene == QLatin1String("summary")) {
                     EditForScene(window, true);
                     window.ShowSaveSummary();
@@ -336,8 +349,9 @@ void AddProgramOptions(QCommandLineParser& parser)
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("scene"),
-         QStringLiteral("Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
-                        "restart, macro, macro-loops, script, script-long, summary, verify."),
+         QStringLiteral(
+             "Screenshot scene: buttons, parameters, busy, sensitivity, nomouse, "
+             "restart, macro, macro-loops, script, script-long, summary, summary-editor, verify."),
          QStringLiteral("SCENE"), QStringLiteral("buttons")});
     parser.addOption(
         {QStringLiteral("quit-when-shown"),

@@ -44,6 +44,10 @@ public:
     void SetProfileButtonSelected(int, bool) override {}
     void UpdateLibraryView() override {}
     void LibraryFileSaved(const SavedLibraryFile& saved) override { savedFile = saved.path; }
+    void LibraryFileNotWritten(const SavedLibraryFile& saved) override
+    {
+        writeFailure = saved.writeFailure;
+    }
     void JobEnded(JobKind kind, bool succeeded) override;
     void MemoryProgress(int done, int total) override;
     bool ConfirmRestore(int changes, bool unsavedEdits) override;
@@ -85,6 +89,7 @@ public:
     QStringList messages;
     int firstErrno = 0; // the system's reason at the first message
     QString savedFile;
+    QString writeFailure; // why the library file was not written, in the system's words
     bool jobEnded = false;
     bool jobSucceeded = false;
     bool memoryEnded = false;

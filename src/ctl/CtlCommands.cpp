@@ -7,10 +7,8 @@
 #include "model/AddressMap.h"
 #include "model/SensorTable.h"
 #include "model/ValueRules.h"
-#include "platform/FileWriter.h"
 #include "platform/UsbPort.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -88,22 +86,6 @@ bool IsFileMessage(const QString& line)
             return true;
     }
     return false;
-}
-
-// Why a library file could not be written: the library's writer says only its message, so the
-// same bytes go once more to a file of their own beside it, which is then removed. The target
-// stays as the failed write left it.
-QString WriteReason(const QString& file, const QByteArray& bytes)
-{
-    const QFileInfo target(file);
-    const QString probe =
-        target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".why"));
-    FileWriteFailure failure;
-    if (WriteFileWhole(probe, bytes, &failure) == 1) {
-        QFile::remove(probe);
-        return {};
-    }
-    return failure.reason;
 }
 
 bool NamedForKind(int mode, const QString& fileName)
@@ -512,9 +494,7 @@ int CCtl::Transfer(int mode)
         QString reason;
         QFile probe(file);
         if (exporting) {
-            reason = WriteReason(
-                file, QByteArray(reinterpret_cast<const char*>(engine.fileBuffer.bytes.data()),
-                                 engine.fileBuffer.length));
+            reason = view.writeFailure;
         } else if (!probe.open(QIODevice::ReadOnly)) {
             reason = probe.errorString();
         } else {

@@ -147,6 +147,11 @@ int CMainFrameEngine::StartJob(JobKind kind)
         return 0;
     if (kind == JobKind::SaveScript && strings.StoreScript(transfer.selectedScript) != 1)
         return 0;
+    if (kind == JobKind::SaveMacro || kind == JobKind::SaveScript)
+        RecomputeEditChanged();
+    // A save of the edit image writes what the summary names, and no byte the mouse holds already.
+    if (job.write && !job.transfer)
+        TidyUnchangedCells();
     transfer.listCount = 0;
     if (BuildPhase1(kind) != 1 || (transfer.listCount == 0 && kind != JobKind::SaveAll)) {
         transfer.listCount = 0;
@@ -316,9 +321,12 @@ int CMainFrameEngine::ReadBackWritten(CIcKX41Vx& image, int index)
     const int address = writtenAddresses[static_cast<size_t>(index)];
     int value = 0;
     if (image.ReadByte(address, value) != 1) {
+        // What the mouse holds there is not known: the bytes stay changed, whatever they hold.
         for (size_t i = static_cast<size_t>(index); i < writtenAddresses.size(); ++i)
-            if (ImageCell* cell = image.Cell(writtenAddresses[i]))
+            if (ImageCell* cell = image.Cell(writtenAddresses[i])) {
                 cell->dirty = 1;
+                cell->loaded = 0;
+            }
         return 0;
     }
     ImageCell* cell = image.Cell(address);
@@ -492,6 +500,9 @@ void CMainFrameEngine::FailJob(const JobTraits& job, bool phase2)
     closePending = 0;
     if (job.transfer)
         FollowMouse();
+    // A save that stored the open editor's rows and then failed leaves them changed.
+    if (!job.transfer && connected == 1)
+        RecomputeEditChanged();
     ShowError(*view, phase2 ? job.failMessage2 : job.failMessage);
     view->JobEnded(job.kind, false);
 }
@@ -601,8 +612,11 @@ void CMainFrameEngine::PostLoadRefresh()
         if (currentPage == 1)
             view->ShowMainPage(1, false);
         currentPage = 0;
-        view->ShowMainPage(0, true);
     }
+    // The page is built again from the new image, its rows and their controls included.
+    view->ShowMainPage(0, true);
+    // A byte the load itself corrected (the KX52 setting byte) is a change to save.
+    RecomputeEditChanged();
 }
 
 void CMainFrameEngine::AfterSaveAll()

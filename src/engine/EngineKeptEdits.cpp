@@ -26,8 +26,9 @@ bool CMainFrameEngine::UnsavedEdits() const
 
 bool CMainFrameEngine::RestartOwed() const
 {
+    // A rate byte set back to what the mouse holds changes nothing and owes no restart.
     const ImageCell* rate = editImage.Cell(ReportRate);
-    return rateWritten || (rate && rate->dirty);
+    return rateWritten || (rate && rate->dirty && !HoldsMouseValue(*rate));
 }
 
 void CMainFrameEngine::FollowRateCell()
@@ -93,7 +94,7 @@ void CMainFrameEngine::OfferKeptEdits()
     if (!editChanged)
         return;
     std::u16string text;
-    for (const std::u16string& line : SaveSummary(editImage, layoutIndex, sensorType)) {
+    for (const std::u16string& line : SaveSummaryLines()) {
         if (!text.empty())
             text += u'\n';
         text += line;

@@ -2,6 +2,7 @@
 // per tick like every other job.
 #include "engine/MainFrameEngine.h"
 
+#include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
 #include "platform/FileWriter.h"
 #include "platform/Pauser.h"
@@ -26,14 +27,8 @@ QString HexAddress(int address)
 
 bool CFrameView::ConfirmRestore(int changes, bool unsavedEdits)
 {
-    QString text = QStringLiteral("The restore changes %1 byte%2 of the mouse's memory.")
-                       .arg(changes)
-                       .arg(changes == 1 ? QString() : QStringLiteral("s"));
-    if (unsavedEdits)
-        text += QStringLiteral(" The changes not yet saved to the mouse are given up.");
-    text += QStringLiteral(" Restore now?");
-    return ShowBox(text.toStdU16String(), kMessageCaption, BoxIcon::Question, BoxButtons::OkCancel,
-                   true, true) == kBoxOk;
+    return ShowBox(RestoreQuestion({}, changes, unsavedEdits), kMessageCaption, BoxIcon::Question,
+                   BoxButtons::OkCancel, true, true) == kBoxOk;
 }
 
 void CMainFrameEngine::ShowText(const QString& text)
@@ -115,8 +110,9 @@ void CMainFrameEngine::MemoryTick(int id)
     }
     if (stage == MemoryStage::Planned) {
         // Rows an editor holds and has not stored are unsaved edits too.
-        const bool go =
-            view->ConfirmRestore(memoryJob.Changes(), editChanged != 0 || OpenEditorUnstored());
+        const bool go = view->ConfirmRestoreAt(
+            PlacesOf(transferImage, layoutIndex, memoryJob.Report().differences),
+            memoryJob.Changes(), editChanged != 0 || OpenEditorUnstored());
         stage = memoryJob.Confirm(go);
         // The picture goes on from where the reads left it, over the longer total.
         const int frame = progress.frame;

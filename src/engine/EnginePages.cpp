@@ -1,6 +1,7 @@
 // OK, Apply, Cancel, the transfer buttons, the changed marker, profile selection and page refresh.
 #include "engine/MainFrameEngine.h"
 
+#include "engine/SaveSummary.h"
 #include "model/AddressMap.h"
 #include "model/FunctionCatalogue.h"
 
@@ -24,6 +25,7 @@ void CMainFrameEngine::SaveAllOrFinish(bool closeAfter)
     }
     if (StoreOpenEditor() != 1)
         return;
+    TidyUnchangedCells();
     if (AnyDirty())
         StartSaveAllJob(closeAfter);
     else if (closeAfter && (keptEdits.empty() || AskGiveUpChanges()))
@@ -88,6 +90,9 @@ bool CMainFrameEngine::OnCancel()
         view->ShowClosePending();
         return false;
     }
+    // The question follows what a save would write now, whatever the marker last showed.
+    if (!jobRunning)
+        RecomputeEditChanged();
     // During any other job as without one: unsaved edits go only when the user says so.
     return !UnsavedEdits() || AskGiveUpChanges();
 }
@@ -100,21 +105,74 @@ bool CMainFrameEngine::AskGiveUpChanges()
 
 void CMainFrameEngine::SetEditChanged(bool changed)
 {
+    if (!changed) {
+        ShowEditChanged(false);
+        return;
+    }
+    RecomputeEditChanged();
+    view->EditStored();
+}
+
+void CMainFrameEngine::ShowEditChanged(bool changed)
+{
     view->EnableControl(CtlOk, true);
     view->EnableControl(CtlCancel, true);
     view->EnableControl(CtlApply, changed);
-    if (changed)
-        view->ShowChangedMarker(true);
+    // During a job the picture shows the job's progress.
+    if (changed || !jobRunning)
+        view->ShowChangedMarker(changed);
     editChanged = changed ? 1 : 0;
 }
 
 void CMainFrameEngine::RecomputeEditChanged()
 {
-    bool changed = false;
-    for (int a = 0; a < editImage.imageSize && a < kImageCells && !changed; ++a)
-        changed = editImage.cells[static_cast<size_t>(a)].dirty != 0;
-    SetEditChanged(changed);
+    ShowEditChanged(!SaveAddresses().empty());
     FollowRateCell();
+}
+
+const CIcKX41Vx& CMainFrameEngine::SaveImage()
+{
+    saveImage.cells = editImage.cells;
+    saveImage.modelCode = editImage.modelCode;
+    saveImage.imageSize = editImage.imageSize;
+    const int family = editImage.Family();
+    const int p = transfer.currentProfile;
+    const int k = transfer.selectedMacro - 2;
+    const int s = transfer.selectedScript;
+    if (editMode == 1 && strings.MacroUnstored(p, k)) {
+        if (const CLVCmdList* list = strings.MacroList(p, k))
+            StoreString(saveImage, MacroSlot(family, p, k), *list);
+    } else if (editMode == 2 && strings.ScriptUnstored(s)) {
+        if (const CLVCmdList* list = strings.ScriptList(s))
+            StoreString(saveImage, ScriptSlot(family, s), *list);
+    }
+    for (ImageCell& cell : saveImage.cells)
+        if (HoldsMouseValue(cell))
+            cell.dirty = 0;
+    return saveImage;
+}
+
+std::vector<int> CMainFrameEngine::SaveAddresses()
+{
+    const CIcKX41Vx& image = SaveImage();
+    std::vector<int> addresses;
+    for (int a = 0; a < image.imageSize && a < kImageCells; ++a)
+        if (image.cells[static_cast<size_t>(a)].dirty)
+            addresses.push_back(a);
+    return addresses;
+}
+
+std::vector<std::u16string> CMainFrameEngine::SaveSummaryLines()
+{
+    const CIcKX41Vx& image = SaveImage();
+    return SaveSummary(image, layoutIndex, sensorType);
+}
+
+void CMainFrameEngine::TidyUnchangedCells()
+{
+    for (ImageCell& cell : editImage.cells)
+        if (HoldsMouseValue(cell))
+            cell.dirty = 0;
 }
 
 void CMainFrameEngine::OnTransferButton(int control)
@@ -174,6 +232,9 @@ void CMainFrameEngine::SetEditMode(int mode)
     editMode = mode;
     view->ShowProfilePage(transfer.currentProfile, true);
     view->UpdateLibraryView();
+    // Opening an editor may have normalised a header byte; leaving it stored its rows.
+    if (connected == 1)
+        RecomputeEditChanged();
 }
 
 void CMainFrameEngine::RefreshPages()
@@ -196,6 +257,8 @@ void CMainFrameEngine::RefreshPages()
         strings.ForgetScripts();
     }
     view->RefreshPages();
+    // The open editor now holds what the image holds: its rows are no longer owed.
+    RecomputeEditChanged();
 }
 
 } // namespace vantor

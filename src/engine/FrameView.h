@@ -91,6 +91,8 @@ public:
     virtual void UpdateLibraryView() = 0;
     // A library file was written; the browser lists a new one.
     virtual void LibraryFileSaved(const SavedLibraryFile& saved) { (void)saved; }
+    // A library file could not be written: its message was shown, `saved.writeFailure` says why.
+    virtual void LibraryFileNotWritten(const SavedLibraryFile& saved) { (void)saved; }
     // Bytes the save job `kind` wrote did not hold on the mouse; `text` says how many and where.
     // True when the user wants to save again now; a window that asks later calls SaveAgain.
     virtual bool AskSaveAgain(JobKind kind, const std::u16string& text)
@@ -117,6 +119,14 @@ public:
     // Before a restore writes: `changes` bytes of the mouse will change; true to go on. The window
     // asks; `unsavedEdits` says the edit copy holds changes the reload after the restore drops.
     virtual bool ConfirmRestore(int changes, bool unsavedEdits);
+    // The same question with the places the restore changes, in the save summary's words. The
+    // window names them; a view without a place for them asks as above.
+    virtual bool ConfirmRestoreAt(const std::vector<std::u16string>& places, int changes,
+                                  bool unsavedEdits)
+    {
+        (void)places;
+        return ConfirmRestore(changes, unsavedEdits);
+    }
     // A whole-memory job ended, after its own end actions.
     virtual void MemoryJobEnded(MemoryJobKind kind, bool succeeded, const MemoryJobReport& report)
     {
@@ -124,6 +134,9 @@ public:
         (void)succeeded;
         (void)report;
     }
+    // An edit stored a value and the changed state was shown again: the window takes the step for
+    // undo at once.
+    virtual void EditStored() {}
     // Before an applied text is set into the edit image and saved: what the save writes, in the
     // summary's words; true to go on. The window asks.
     virtual bool ConfirmTextApply(const QString& file, const std::vector<std::u16string>& summary);

@@ -71,7 +71,9 @@ bool CTickReads::Another()
         return false;
     const double elapsed = clock->NowMs() - start;
     const double perRead = elapsed / reads;
-    return elapsed + perRead * (indicatorFollows ? 2 : 1) <= budgetMs;
+    // Strictly within: a tick that would end exactly at the budget leaves no room for the
+    // machine's own jitter.
+    return elapsed + perRead * (indicatorFollows ? 2 : 1) < budgetMs;
 }
 
 CBackToBackJobTimers::CBackToBackJobTimers(CPauser& pauser_, std::set<int> spaced_)

@@ -155,6 +155,9 @@ void CMainFrameEngine::SaveToLibrary()
     default:
         return;
     }
+    // The rows just stored are changes a save to the mouse still has to write.
+    if (editMode != 0)
+        RecomputeEditChanged();
     WriteFileFrom(editImage, editMode);
 }
 
@@ -187,6 +190,8 @@ void CMainFrameEngine::WriteFileFrom(CIcKX41Vx& image, int mode)
     }
     if (written == 1)
         view->LibraryFileSaved(saved);
+    else if (!saved.writeFailure.isEmpty())
+        view->LibraryFileNotWritten(saved);
 }
 
 // The file an upload sends, read into the transfer image. The readers tell the user what is wrong

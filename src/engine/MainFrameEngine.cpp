@@ -6,8 +6,8 @@ namespace vantor {
 CMainFrameEngine::CMainFrameEngine(CHidBackend& backend, CPauser& pauser_, CFrameView& view_,
                                    CJobTimers& timers_, uint16_t vendorId_)
     : table(backend, &view_), editImage(backend, pauser_), transferImage(backend, pauser_),
-      strings(editImage, view_), pauser(&pauser_), view(&view_), timers(&timers_),
-      vendorId(vendorId_)
+      saveImage(backend, pauser_), strings(editImage, view_), pauser(&pauser_), view(&view_),
+      timers(&timers_), vendorId(vendorId_)
 {
     buttonFlags.fill(1);
     strings.SetupStringPages(1);

@@ -58,6 +58,12 @@ inline constexpr const JobTraits& TraitsOf(JobKind kind)
     return kJobs[static_cast<size_t>(kind)];
 }
 
+// A changed byte that holds what the mouse is known to hold: writing it would change nothing.
+inline bool HoldsMouseValue(const ImageCell& cell)
+{
+    return cell.dirty && cell.loaded && (cell.value & 0xFF) == cell.mouse;
+}
+
 // The buttons whose macros a profile holds, by macro slot 0..5 (the window's names).
 inline constexpr std::array<char16_t, 6> kMacroButtons = {u'M', u'4', u'5', u'6', u'7', u'8'};
 
@@ -180,9 +186,22 @@ public:
     bool OpenEditorUnstored() const;
     // The editors' back button: the open list is stored, then the assignment page returns.
     void LeaveEditor();
+    // Edits call it after they stored a value; what is shown is what a save would write (an edit
+    // may have put back the mouse's own byte). False clears the state outright.
     void SetEditChanged(bool changed);
+    // The changed marker, Apply and the owed restart from what the next save writes.
     void RecomputeEditChanged();
     bool AnyDirty() const;
+    // The edit image as the next save leaves the mouse: the open editor's rows stored as the save
+    // will store them, and a changed byte that holds the mouse's own value no longer changed.
+    const CIcKX41Vx& SaveImage();
+    // The addresses the next save writes, in ascending order.
+    std::vector<int> SaveAddresses();
+    // What the next save writes, in the summary's words.
+    std::vector<std::u16string> SaveSummaryLines();
+    // Changed bytes that hold what the mouse holds are no longer changed, so that a save writes
+    // exactly the addresses the summary names.
+    void TidyUnchangedCells();
     // The six transfer buttons 1733..1738, dispatched by the edit mode.
     void OnTransferButton(int control);
 
@@ -200,6 +219,8 @@ public:
     CHidClient table;
     CIcKX41Vx editImage;
     CIcKX41Vx transferImage;
+    // Scratch copy of the edit image for SaveImage; never talks to the mouse.
+    CIcKX41Vx saveImage;
     TransferState transfer;
     // The 18 macro and 8 script lists of the editors, bound to the edit image.
     CStringPages strings;
@@ -319,6 +340,7 @@ private:
     void EndTextJob(bool ok);
     MouseTextHeader TextHeader() const;
     void ShowText(const QString& text);
+    void ShowEditChanged(bool changed);
     // How a restore that stopped after `written` bytes leaves the mouse, as the user is told.
     static QString RestoreOutcome(int written);
     // The mouse went away, or another mouse is taken: the edits it did not get are kept.

@@ -22,7 +22,10 @@ namespace {
 
 constexpr char16_t kDot[] = u" \u00B7 ";
 constexpr char16_t kArrow[] = u" -> ";
-constexpr char16_t kUnknown[] = u"?";
+constexpr char16_t kUnknown[] = u"not read from the mouse";
+// What an erased byte (never written since the memory was cleared) shows.
+constexpr char16_t kErased[] = u"empty";
+constexpr int kErasedByte = 0xFF;
 
 // What a changed byte belongs to, as the pages show it.
 enum class Area : int
@@ -37,7 +40,8 @@ enum class Area : int
     ScriptContent, // a: script
     ScriptRunMode,
     ScriptDelay,
-    Other, // a: address
+    SettingByte, // the KX52 setting byte the first load corrects
+    Other,       // a: address
 };
 
 struct Place
@@ -118,6 +122,8 @@ Place PlaceOf(int family, int address)
         return {Area::DpiLevel, address - DpiLevelAuxFirst, 0};
     if (family != kKX63 && address == ReportRate)
         return {Area::ReportRate, 0, 0};
+    if (family == kKX52 && address == KX52SettingByte)
+        return {Area::SettingByte, 0, 0};
     if (const auto place = ButtonPlace(family, address))
         return *place;
     if (const auto place = MacroPlace(family, address))
@@ -229,6 +235,8 @@ std::u16string FunctionText(const Side& side, int family, int layoutIndex, int p
     if (!side.Known(codeAddress))
         return std::u16string(kUnknown);
     const int code = side.At(codeAddress);
+    if (code == kErasedByte)
+        return std::u16string(kErased);
     const int row = DecodeFunction(family, code, param[0]);
     if (row == kNoRow)
         return u"code " + Number(code);
@@ -313,6 +321,8 @@ std::u16string RunModeText(int mode)
 
 std::u16string DelayText(int family, int code)
 {
+    if (code == kErasedByte)
+        return std::u16string(kErased);
     for (const DelayStep& step : DelayStepsOf(family))
         if (step.code == code)
             return std::u16string(step.label);
@@ -322,8 +332,9 @@ std::u16string DelayText(int family, int code)
 struct StringSize
 {
     bool known = false;
-    int rows = 0;
+    bool erased = false;
     int bytes = 0;
+    std::vector<std::vector<int>> rows; // each row: opcode, operands and ticks
 };
 
 // The rows and bytes of a macro or script on one side.
@@ -333,33 +344,97 @@ StringSize SizeOf(const Side& side, const StringSlot& slot)
     if (!side.Known(slot.lengthAddress) ||
         (slot.lengthHighAddress >= 0 && !side.Known(slot.lengthHighAddress)))
         return size;
+    size.known = true;
+    if (side.At(slot.lengthAddress) == kErasedByte &&
+        (slot.lengthHighAddress < 0 || side.At(slot.lengthHighAddress) == kErasedByte)) {
+        size.erased = true;
+        return size;
+    }
     const int length = slot.lengthHighAddress < 0 ? side.At(slot.lengthAddress)
                                                   : ScriptLength(side.At(slot.lengthAddress),
                                                                  side.At(slot.lengthHighAddress));
     const int bytes = std::min(length, slot.capacity);
     std::vector<uint8_t> data(static_cast<size_t>(bytes));
     for (int i = 0; i < bytes; ++i) {
-        if (!side.Known(slot.dataAddress + i))
+        if (!side.Known(slot.dataAddress + i)) {
+            size.known = false;
             return size;
+        }
         data[static_cast<size_t>(i)] = static_cast<uint8_t>(side.At(slot.dataAddress + i));
     }
     CLVCmdList list;
     list.SetCapacity(slot.capacity);
     size.bytes = ParseString(data, list);
-    size.rows = list.RowCount();
-    size.known = true;
+    for (const CmdRow& row : list.Rows())
+        size.rows.push_back({row.opcode, row.operand[0], row.operand[1], row.operand[2],
+                             row.operand[3], row.ticks});
     return size;
+}
+
+std::u16string Counted(int count, std::u16string_view what)
+{
+    return Number(count) + u" row" + (count == 1 ? u"" : u"s") + u" " + std::u16string(what);
+}
+
+// What changed between two lists of rows: rows kept in order are the longest common run; of the
+// others, as many as pair up were changed, the rest added or removed. Rows that only changed
+// places are moved.
+std::u16string RowChanges(const std::vector<std::vector<int>>& old,
+                          const std::vector<std::vector<int>>& now)
+{
+    const size_t n = old.size();
+    const size_t m = now.size();
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            common[i][j] = old[i] == now[j] ? common[i + 1][j + 1] + 1
+                                            : std::max(common[i + 1][j], common[i][j + 1]);
+    const int kept = common[0][0];
+    const int removed = static_cast<int>(n) - kept;
+    const int added = static_cast<int>(m) - kept;
+    std::vector<std::u16string> parts;
+    auto sortedOld = old;
+    auto sortedNow = now;
+    std::sort(sortedOld.begin(), sortedOld.end());
+    std::sort(sortedNow.begin(), sortedNow.end());
+    if (removed > 0 && sortedOld == sortedNow) {
+        parts.push_back(Counted(removed, u"moved"));
+    } else {
+        const int changed = std::min(added, removed);
+        if (added > changed)
+            parts.push_back(Counted(added - changed, u"added"));
+        if (removed > changed)
+            parts.push_back(Counted(removed - changed, u"removed"));
+        if (changed > 0)
+            parts.push_back(Counted(changed, u"changed"));
+    }
+    std::u16string text;
+    for (const std::u16string& part : parts)
+        text += (text.empty() ? u"" : u", ") + part;
+    return text;
 }
 
 std::u16string ContentText(const Side& before, const Side& after, const StringSlot& slot)
 {
     const StringSize old = SizeOf(before, slot);
     const StringSize now = SizeOf(after, slot);
-    std::u16string text = old.known ? Number(old.rows) : std::u16string(kUnknown);
+    const auto rows = [](const StringSize& size) {
+        return size.erased ? std::u16string(kErased)
+                           : Number(static_cast<int>(size.rows.size())) + u" rows";
+    };
+    std::u16string text = old.known ? rows(old) : std::u16string(kUnknown);
     text += kArrow;
     if (!now.known)
         return text + kUnknown;
-    return text + Number(now.rows) + u" rows (" + Number(now.bytes) + u" bytes)";
+    text += rows(now);
+    if (!now.erased)
+        text += u" (" + Number(now.bytes) + u" bytes)";
+    if (old.known && !old.erased && !now.erased) {
+        const std::u16string changes = RowChanges(old.rows, now.rows);
+        if (!changes.empty())
+            text += u": " + changes;
+    }
+    return text;
 }
 
 std::u16string ScriptName(int family, int layoutIndex, int script)
@@ -400,6 +475,8 @@ struct Describer
         case Area::ScriptRunMode:
         case Area::ScriptDelay:
             return ScriptName(family, layoutIndex, place.a);
+        case Area::SettingByte:
+            return u"Mouse settings" + std::u16string(kDot) + u"setting byte";
         case Area::Other:
             break;
         }
@@ -427,9 +504,11 @@ struct Describer
     std::u16string RunModeChange(const StringSlot& slot) const
     {
         const auto text = [&](const Side& side) {
-            return side.Known(slot.runModeAddress)
-                       ? RunModeText(RunModeOf(family, side.At(slot.runModeAddress)))
-                       : std::u16string(kUnknown);
+            if (!side.Known(slot.runModeAddress))
+                return std::u16string(kUnknown);
+            const int stored = side.At(slot.runModeAddress);
+            return stored == kErasedByte ? std::u16string(kErased)
+                                         : RunModeText(RunModeOf(family, stored));
         };
         return u"run mode " + Change(text(before), text(after));
     }
@@ -496,6 +575,10 @@ struct Describer
         case Area::ScriptDelay:
             add(DelayChange(SlotOf(place)));
             return;
+        case Area::SettingByte:
+            // The first load clears bit 1 and sets bit 5 of it; the mouse keeps the corrected byte.
+            add(ByteChange(KX52SettingByte) + u" (corrected as every first load does)");
+            return;
         case Area::Other:
             lines.push_back(where + u": " + ByteChange(place.a));
             return;
@@ -518,13 +601,33 @@ std::vector<Place> PlacesAt(int family, const std::vector<int>& addresses)
 std::vector<std::u16string> SaveSummary(const CIcKX41Vx& image, int layoutIndex, int sensorType)
 {
     std::vector<int> dirty;
-    for (int address = 0; address < image.imageSize && address < kImageCells; ++address)
-        if (image.cells[static_cast<size_t>(address)].dirty)
+    for (int address = 0; address < image.imageSize && address < kImageCells; ++address) {
+        const ImageCell& cell = image.cells[static_cast<size_t>(address)];
+        // A byte that holds what the mouse holds changes nothing and is not said.
+        if (cell.dirty && !(cell.loaded && (cell.value & 0xFF) == cell.mouse))
             dirty.push_back(address);
+    }
     const Describer describer{image, image.Family(), layoutIndex, sensorType};
     std::vector<std::u16string> lines;
-    for (const Place& place : PlacesAt(image.Family(), dirty))
-        describer.Describe(place, lines);
+    for (const Place& place : PlacesAt(image.Family(), dirty)) {
+        std::vector<std::u16string> said;
+        describer.Describe(place, said);
+        for (std::u16string& line : said) {
+            // A change whose words read alike on both sides names its bytes instead.
+            const size_t arrow = line.find(kArrow);
+            const size_t colon = line.rfind(u": ", arrow);
+            if (arrow != std::u16string::npos && colon != std::u16string::npos &&
+                line.substr(colon + 2, arrow - colon - 2) ==
+                    line.substr(arrow + std::u16string_view(kArrow).size())) {
+                std::u16string bytes;
+                for (const int address : dirty)
+                    if (PlaceOf(image.Family(), address) == place)
+                        bytes += (bytes.empty() ? u"" : u", ") + describer.ByteChange(address);
+                line += u" (" + bytes + u")";
+            }
+            lines.push_back(std::move(line));
+        }
+    }
     return lines;
 }
 
@@ -549,6 +652,23 @@ std::u16string UnheldMessage(int bytes, const std::vector<std::u16string>& place
         text += u"\n    " + place;
     text += bytes == 1 ? u"\nIt stays marked as changed." : u"\nThey stay marked as changed.";
     return text + u" Save again?";
+}
+
+std::u16string RestoreQuestion(const std::vector<std::u16string>& places, int changes,
+                               bool unsavedEdits)
+{
+    std::u16string text;
+    if (!places.empty()) {
+        text = u"The restore changes the mouse at:";
+        for (const std::u16string& place : places)
+            text += u"\n    " + place;
+        text += u"\n";
+    }
+    text += u"The restore changes " + Number(changes) + (changes == 1 ? u" byte" : u" bytes") +
+            u" of the mouse's memory.";
+    if (unsavedEdits)
+        text += u" The changes not yet saved to the mouse are given up.";
+    return text + u" Restore now?";
 }
 
 int SensorTypeOf(const CIcKX41Vx& image)

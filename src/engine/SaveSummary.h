@@ -27,4 +27,9 @@ int SensorTypeOf(const CIcKX41Vx& image);
 // whether to save again.
 std::u16string UnheldMessage(int bytes, const std::vector<std::u16string>& places);
 
+// The question before a restore writes: the places it changes, then how many bytes, then whether
+// unsaved edits are given up.
+std::u16string RestoreQuestion(const std::vector<std::u16string>& places, int changes,
+                               bool unsavedEdits);
+
 } // namespace vantor

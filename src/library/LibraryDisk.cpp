@@ -39,12 +39,15 @@ int ReadFileBytes(const QString& path, qint64 limit, QByteArray& bytes)
     return 1;
 }
 
-int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes)
+int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes,
+                     QString* reason)
 {
     FileWriteFailure failure;
     const QByteArray data(reinterpret_cast<const char*>(bytes), length < 0 ? 0 : length);
     if (WriteFileWhole(path, data, &failure) == 1)
         return 1;
+    if (reason)
+        *reason = failure.reason;
     if (failure.created)
         ShowError(boxes, MsgFailedToWrite);
     else

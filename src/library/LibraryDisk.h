@@ -18,8 +18,9 @@ int ReadFileBytes(const QString& path, qint64 limit, QByteArray& bytes);
 // Writes `length` bytes to `path` atomically: the file is replaced only once every byte reached
 // the disk, so a failed or interrupted write leaves the old file as it was. Message 5 with the
 // path when the file cannot be created, message 21 when it was not written completely; 1 on
-// success.
-int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes);
+// success. `reason` (when given) gets the system's words for a failure, as in "File too large".
+int WriteLibraryFile(const QString& path, const uint8_t* bytes, int length, CMessageBoxes& boxes,
+                     QString* reason = nullptr);
 
 // The file at `path` lies directly in `folder` (links resolved), so a scan of the library folder
 // would find it.

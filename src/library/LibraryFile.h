@@ -117,6 +117,8 @@ struct SavedLibraryFile
     int gameClass = -1;
     bool isNew = false;
     bool listed = false; // the name carries the library's extension, so a scan would list it too
+    // The system's words when the file could not be written, as in "File too large".
+    QString writeFailure;
 };
 
 } // namespace vantor

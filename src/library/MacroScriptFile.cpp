@@ -64,7 +64,7 @@ int WriteListedFile(int length, const LibraryFileBuffer& buffer, const QString& 
     saved = SavedLibraryFile{};
     saved.path = path;
     saved.isNew = !QFileInfo::exists(path);
-    if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
+    if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes, &saved.writeFailure))
         return 0;
     // Only a name with the library's extension in the library's folder gets an entry: an entry
     // names its file by it, and the list shows that folder only.

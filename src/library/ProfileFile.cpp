@@ -268,7 +268,7 @@ int WriteProfileFile(int length, const LibraryFileBuffer& buffer, const LibraryF
     saved = SavedLibraryFile{};
     saved.path = path;
     saved.isNew = !QFileInfo::exists(path);
-    if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes))
+    if (!WriteLibraryFile(path, buffer.bytes.data(), length, boxes, &saved.writeFailure))
         return 0;
     // The tree files an entry by its extension, as a scan of the library folder would; a file
     // saved elsewhere gets none.

@@ -60,7 +60,7 @@ CStringPage::CStringPage(QWidget* parent, CMainFrameEngine& engine_, CFrameView&
     list = new CCmdListWidget(this, controls->firstList);
     list->setGeometry(4, 4, 260, 200);
     list->SetDialogHost(dialogs.get());
-    list->onEdited = [this] { RedrawSize(); };
+    list->onEdited = [this] { RowsChanged(); };
 
     using namespace macropic;
     clear = PageButton(this, controls->clear, Clear, ClearOver, 4, 210);
@@ -299,21 +299,32 @@ void CStringPage::OnDelete()
     if (!ListButtonsAllowed() || !current)
         return;
     current->DeleteSelected();
-    RedrawSize();
+    RowsChanged();
 }
 
 void CStringPage::OnMoveUp()
 {
     CLVCmdList* current = CurrentList();
-    if (ListButtonsAllowed() && current)
+    if (ListButtonsAllowed() && current) {
         current->MoveUp();
+        RowsChanged();
+    }
 }
 
 void CStringPage::OnMoveDown()
 {
     CLVCmdList* current = CurrentList();
-    if (ListButtonsAllowed() && current)
+    if (ListButtonsAllowed() && current) {
         current->MoveDown();
+        RowsChanged();
+    }
+}
+
+// The rows are what the next save stores: the changed state counts them at once.
+void CStringPage::RowsChanged()
+{
+    RedrawSize();
+    engine->SetEditChanged(true);
 }
 
 void CStringPage::OnClear()
@@ -350,6 +361,7 @@ void CStringPage::OnClear()
         t.scriptLoaded[static_cast<size_t>(s)] = 1;
     }
     Refresh();
+    engine->SetEditChanged(true);
 }
 
 void CStringPage::OnDelayStep(int position)
@@ -450,7 +462,7 @@ void CStringPage::StopRecording()
 
 void CStringPage::AfterRecordedEvent()
 {
-    RedrawSize();
+    RowsChanged();
     if (CLVCmdList* current = CurrentList())
         list->Model().ScrollTo(current->Current());
 }

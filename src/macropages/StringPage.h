@@ -85,6 +85,8 @@ public:
     // "used/capacity" of the visible list.
     QString SizeText() const;
     void RedrawSize();
+    // After the rows changed: the size and the changed state follow.
+    void RowsChanged();
 
     CLVCmdList* CurrentList() const;
     StringSlot CurrentSlot() const;

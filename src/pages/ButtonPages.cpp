@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -774,9 +776,19 @@ void CButtonPages::OnHighlight(int button)
     highlighted = button;
 }
 
+// A parameter control acts only while its button holds a function the control belongs to: a
+// control left over from another function must never write into this one's bytes.
+bool CButtonPages::Holds(int button, std::initializer_list<int> functionRows) const
+{
+    const int stored = StoredRow(Profile(), button);
+    return std::find(functionRows.begin(), functionRows.end(), stored) != functionRows.end();
+}
+
 void CButtonPages::OnConsumer(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kEmulatedHidRow}))
+        return;
     RowControls& row = Row(p, button);
     const int position = row.consumer->currentIndex();
     if (position >= 0 && position < kUserDefinedConsumer) {
@@ -793,6 +805,8 @@ void CButtonPages::OnConsumer(int button)
 void CButtonPages::OnHidCode(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kEmulatedHidRow}))
+        return;
     int value = 0;
     ParseNumberText(Row(p, button).hidCode->text().left(kMaxTypedChars).toStdU16String(), value);
     const int low = value & 0xFF;
@@ -807,6 +821,8 @@ void CButtonPages::OnHidCode(int button)
 void CButtonPages::OnMouseButton(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kKeepshotMouseRow}))
+        return;
     const LayoutDescriptor* layout = CurrentLayout();
     SetParam(
         p, button, 0,
@@ -817,6 +833,8 @@ void CButtonPages::OnMouseButton(int button)
 void CButtonPages::OnKey(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kKeepshotKeyboardRow}))
+        return;
     const QString text = Row(p, button).key->text();
     // An emptied field clears the key.
     const int usage = text.isEmpty() ? 0 : CharToUsage(text.at(0).unicode()).usage & 0xFF;
@@ -854,6 +872,8 @@ int CButtonPages::ByteField(QLineEdit* field, int& value)
 void CButtonPages::OnShots(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kKeepshotMouseRow, kKeepshotKeyboardRow}))
+        return;
     int value = 0;
     if (!ByteField(Row(p, button).shots, value) || Param(p, button, 1) == value)
         return;
@@ -864,6 +884,8 @@ void CButtonPages::OnShots(int button)
 void CButtonPages::OnWheelSpeed(int button)
 {
     const int p = Profile();
+    if (!Holds(button, {kFastWheelUpRow, kFastWheelDownRow}))
+        return;
     int value = 0;
     if (!ByteField(Row(p, button).speed, value) || Param(p, button, 0) == value)
         return;
@@ -874,7 +896,7 @@ void CButtonPages::OnWheelSpeed(int button)
 void CButtonPages::OnSpeed(int button, int k)
 {
     const int p = Profile();
-    if (k < 0 || k > 2)
+    if (k < 0 || k > 2 || !Holds(button, {kKeepshotMouseRow, kKeepshotKeyboardRow}))
         return;
     const int family = Family();
     int speed = 0;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QComboBox;
@@ -164,6 +165,7 @@ private:
     void PlaceCaptions(RowControls& row, int functionRow);
     void SetDescription(int profile, int button, std::u16string_view text);
     int StoredRow(int profile, int button) const;
+    bool Holds(int button, std::initializer_list<int> functionRows) const;
     int Param(int profile, int button, int k) const;
     int SetParam(int profile, int button, int k, int value);
     bool ParamDirty(int profile, int button, int k) const;

@@ -4,6 +4,7 @@
 #include "macro/LinuxKeys.h"
 #include "macro/WindowsKeys.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <array>
@@ -92,6 +93,19 @@ CUsKeyCharEdit::CUsKeyCharEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(1);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+QVariant CUsKeyCharEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void CUsKeyCharEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // What an input method composes is dropped: the field holds the last physical key.
+    event->accept();
 }
 
 void CUsKeyCharEdit::keyPressEvent(QKeyEvent* event)

@@ -32,8 +32,13 @@ class CUsKeyCharEdit : public QLineEdit
 public:
     explicit CUsKeyCharEdit(QWidget* parent);
 
+    // No input method composes in this field: a dead key is a key press like any other, and a
+    // character an input method would commit is not what the mouse sends.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 };
 
 } // namespace vantor

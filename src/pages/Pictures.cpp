@@ -509,7 +509,7 @@ QImage StatusPicture(int number)
     return image;
 }
 
-QImage ProgressFrame(int frame)
+QImage ProgressFrame(int frame, bool job = false)
 {
     QImage image = Canvas(380, 26, true);
     QPainter p(&image);
@@ -527,14 +527,15 @@ QImage ProgressFrame(int frame)
     p.setBrush(kAccent);
     p.drawEllipse(QRectF(6, 5, 16, 16));
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    if (frame == 0) {
+    if (frame == 0 && !job) {
         p.drawLine(QPointF(10, 16), QPointF(17, 9));
     } else {
         p.drawLine(QPointF(14, 8), QPointF(14, 13));
         p.drawLine(QPointF(14, 13), QPointF(18, 15));
     }
     Caption(p, QRectF(324, 0, 56, 26),
-            frame == 0 ? QStringLiteral("edited") : QStringLiteral("%1 %").arg(frame * 100 / 24),
+            frame == 0 && !job ? QStringLiteral("edited")
+                               : QStringLiteral("%1 %").arg(frame * 100 / 24),
             kLight, 12, Qt::AlignVCenter | Qt::AlignLeft);
     return image;
 }
@@ -696,6 +697,7 @@ QHash<int, Painter> MakePainters()
     m[pic::Skin] = Skin;
     for (int f = 0; f < 25; ++f)
         m[pic::FirstProgress + f] = [f] { return ProgressFrame(f); };
+    m[pic::JobStarting] = [] { return ProgressFrame(0, true); };
     m[pic::SensitivityBackground] = SensitivityBackground;
     m[pic::SwitchOn] = [] {
         return OptionButton(190, 30, QStringLiteral("USB Report Rate"), true, false);

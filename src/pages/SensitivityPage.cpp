@@ -183,6 +183,9 @@ void CSensitivityPage::ShowLevelControls()
 void CSensitivityPage::ShowSensitivityPage(bool show)
 {
     shown = show;
+    // The page shows the image as it is now: an undo or a load may have changed it meanwhile.
+    if (show && engine->connected == 1)
+        LoadSensitivityPage();
     background->setVisible(show);
     levelSelector->setVisible(show);
     ShowLevelControls();
@@ -281,7 +284,6 @@ void CSensitivityPage::OnRateSwitch()
     rateSwitchOn = !rateSwitchOn;
     engine->editImage.SetCell(ReportRate,
                               WithRateSwitch(engine->editImage.ValueAt(ReportRate), rateSwitchOn));
-    engine->restartPending = 1;
     engine->SetEditChanged(true);
     ShowRateState();
 }
@@ -292,7 +294,6 @@ void CSensitivityPage::OnReportRate(int position)
         return;
     engine->editImage.SetCell(
         ReportRate, WithRateInterval(engine->editImage.ValueAt(ReportRate), RateCodeAt(position)));
-    engine->restartPending = 1;
     engine->SetEditChanged(true);
 }
 

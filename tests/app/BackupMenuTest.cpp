@@ -49,7 +49,9 @@ TEST_F(BackupMenu, BackUpChangeAndRestore)
     window->OnRestore();
     Settle();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, u"The restore changes 1 byte of the mouse's memory. Restore now?");
+    // The question names the places first, in the words of the save summary, then the count.
+    EXPECT_EQ(boxes[0].text, u"The restore changes the mouse at:\n    Macro: Profile#1, M-Button\n"
+                             u"The restore changes 1 byte of the mouse's memory. Restore now?");
     EXPECT_EQ(boxes[0].buttons, BoxButtons::OkCancel);
     EXPECT_EQ(boxes[1].text, u"Restored 1 byte, each read back and checked.");
     EXPECT_EQ(Writes(mouse), std::vector<int>{0x0F10});

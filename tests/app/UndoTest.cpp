@@ -137,14 +137,6 @@ protected:
         QTest::mouseClick(MacroPage().clear, Qt::LeftButton);
         ASSERT_TRUE(MacroPage().EditingEnabled());
     }
-    void Tap(QWidget* target, Qt::Key key, int xkbCode)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, static_cast<quint32>(xkbCode), 0, 0);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, static_cast<quint32>(xkbCode), 0,
-                          0);
-        QApplication::sendEvent(target, &release);
-    }
     // A take of A and B on the recording surface.
     void RecordTake()
     {
@@ -240,6 +232,9 @@ const std::vector<EditKind>& UndoTest::EditKinds()
         {"MacroRowEdited",
          [](UndoTest& t) {
              t.OpenClearedMacro();
+             // Without timing the take's first row waits one tick, whatever the machine's load,
+             // so that 36 ms is always an edit.
+             t.Engine().strings.macroToggles.timingOn = 0;
              t.RecordTake();
              t.MacroPage().dialogs->onOpened = [](CInstructionDialog& d) {
                  d.DelayField()->setText(QStringLiteral("36"));

@@ -11,7 +11,9 @@
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -85,6 +87,18 @@ protected:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, text);
+    }
+    // A key event as X delivers it: with the physical key's X key code.
+    void Key(QWidget* target, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
+             int xkbCode)
+    {
+        QKeyEvent event(type, key, modifiers, static_cast<quint32>(xkbCode), 0, 0);
+        QApplication::sendEvent(target, &event);
+    }
+    void Tap(QWidget* target, Qt::Key key, int xkbCode)
+    {
+        Key(target, QEvent::KeyPress, key, Qt::NoModifier, xkbCode);
+        Key(target, QEvent::KeyRelease, key, Qt::NoModifier, xkbCode);
     }
     int Value(int address) { return Engine().editImage.ValueAt(address); }
     bool Dirty(int address)

@@ -372,8 +372,10 @@ TEST_F(CtlProgram, OutputFilesAreCheckedFirstAndFailuresSayWhy)
     EXPECT_EQ(ReadAll(file), QByteArray("an older backup\n"));
 
     // A library file on a full disk: the system's own message, the file and the reason; the old
-    // file stays whole.
-    const QString profile = Path(QStringLiteral("old.pf0"));
+    // file stays whole, and nothing else is written beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("library")));
+    const QString library = Path(QStringLiteral("library"));
+    const QString profile = Path(QStringLiteral("library/old.pf0"));
     WriteAll(profile, "old");
     const Ran export_ = Run({QStringLiteral("--simulate"), QStringLiteral("profile"),
                              QStringLiteral("export"), QStringLiteral("1"), profile},
@@ -384,9 +386,9 @@ TEST_F(CtlProgram, OutputFilesAreCheckedFirstAndFailuresSayWhy)
               QStringLiteral("vantorctl: %1: FAILURE: 201, failed to write!? (File too large)")
                   .arg(profile));
     EXPECT_EQ(ReadAll(profile), QByteArray("old"));
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.pf0")),
-        QStringList{QStringLiteral("old.pf0")});
+    EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("old.pf0")});
 }
 
 // A library file the mouse cannot take: the system's own message, with the file and the reason

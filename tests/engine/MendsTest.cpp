@@ -271,7 +271,9 @@ TEST(Mends, TheOpenEditorsRowsAreStoredByApplyAndAskedForByCancel)
         ASSERT_NE(list, nullptr);
         ASSERT_GE(list->Append(OpFirstKeyDown), 0);
         ASSERT_GE(list->Append(OpFirstKeyDown | kReleaseBit), 0);
-        EXPECT_EQ(f.engine.editChanged, 0);
+        // Rows appended behind the pages' back are not counted yet; what opening the macro
+        // stored in the image is (it tidies an erased header's delay step).
+        EXPECT_EQ(f.engine.editChanged, f.engine.AnyDirty() ? 1 : 0);
         const int block = MacroBlockAddress(kKX41, p, 0);
         if (viaApply) {
             f.engine.OnApply();

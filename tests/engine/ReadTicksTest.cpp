@@ -217,7 +217,7 @@ TEST(ReadTicks, ATickReadsWhatFitsInItsTime)
         int readsPerTick;
     };
     const Case cases[] = {
-        {"1 ms per exchange: three reads and the indicator step", 0x0603, 1, 3},
+        {"1 ms per exchange: two reads and the indicator step", 0x0603, 1, 2},
         {"2 ms per exchange: one read and the indicator step, as always", 0x0603, 2, 1},
         {"a mouse that answers at once: the whole phase in one tick", 0x0603, 0, 1000},
     };

@@ -1,5 +1,6 @@
 #include "engine/SaveSummary.h"
 #include "device/IcKX41Vx.h"
+#include "model/AddressMap.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
@@ -40,6 +41,16 @@ Bytes TwelveRows(int data)
         }
     }
     return bytes;
+}
+
+// An image as a full read of the mouse leaves it: every cell loaded, zero but for `mouse`.
+void LoadImage(CIcKX41Vx& image, const Bytes& mouse)
+{
+    for (int address = 0; address < image.imageSize; ++address)
+        image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
+    for (const auto& [address, value] : mouse)
+        image.cells[static_cast<size_t>(address)] =
+            ImageCell{1, 0, value, static_cast<uint8_t>(value)};
 }
 
 Bytes Join(Bytes a, const Bytes& b)
@@ -86,9 +97,10 @@ const std::vector<SummaryCase>& Cases()
              u"Profile 1 \u00B7 Wheel-U: Standard Function -> Fast Wheel Up, 20 ms",
              u"Profile 2 \u00B7 Button-4: Keyboard 'A' -> Keepshot (Mouse), 8 shots",
              u"Sensitivity \u00B7 DPI level 2: 800 -> 1600",
-             u"Sensitivity \u00B7 DPI level 3: ? -> 1600",
+             u"Sensitivity \u00B7 DPI level 3: not read from the mouse -> 1600",
              u"Report rate: 500 -> 1000 (the mouse restarts)",
-             u"Macro: Profile#1, Button-4: 6 -> 12 rows (30 bytes)",
+             u"Macro: Profile#1, Button-4: 6 rows -> 12 rows (30 bytes): 6 rows added, 6 rows "
+             u"changed",
              u"Script #3: run mode Fire -> Loop",
              u"Other \u00B7 address 169: 0x00 -> 0x05",
          }},
@@ -116,8 +128,9 @@ const std::vector<SummaryCase>& Cases()
              u"Sensitivity \u00B7 DPI level 1: 100 -> 200",
              u"Report rate: 125 -> off (250) (the mouse restarts)",
              u"Macro: Profile#3, Button-8: delay step 12ms -> 24ms",
-             u"Script #6: 0 -> 2 rows (2 bytes)",
-             u"Other \u00B7 address 157: 0x22 -> 0x20",
+             u"Script #6: 0 rows -> 2 rows (2 bytes): 2 rows added",
+             u"Mouse settings \u00B7 setting byte: 0x22 -> 0x20 (corrected as every first load "
+             u"does)",
          }},
         {"KX63_layout2",
          0x0801,
@@ -145,7 +158,7 @@ const std::vector<SummaryCase>& Cases()
              u"Sensitivity \u00B7 Active DPI level: 1 -> 2",
              u"Sensitivity \u00B7 DPI level 4: 125 -> 1000",
              u"Macro #1: run mode Loop -> Keep Firing",
-             u"Macro #2: 0 -> 2 rows (2 bytes)",
+             u"Macro #2: 0 rows -> 2 rows (2 bytes): 2 rows added",
          }},
     };
     return cases;
@@ -162,11 +175,7 @@ protected:
     void LoadFromMouse(const SummaryCase& c)
     {
         ASSERT_EQ(image.SetModel(c.model), 1);
-        for (int address = 0; address < image.imageSize; ++address)
-            image.cells[static_cast<size_t>(address)] = ImageCell{1, 0, 0, 0};
-        for (const auto& [address, value] : c.mouse)
-            image.cells[static_cast<size_t>(address)] =
-                ImageCell{1, 0, value, static_cast<uint8_t>(value)};
+        LoadImage(image, c.mouse);
         for (const int address : c.unread)
             image.cells[static_cast<size_t>(address)] = ImageCell{};
     }
@@ -187,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(ThreeLayouts, SaveSummaryTable, ::testing::Values(0u, 1
                          [](const auto& info) { return std::string(Cases()[info.param].name); });
 
 // The old side is what the mouse holds, not what an earlier edit left in the image; a value set
-// back to the mouse's own still counts as a change to send.
+// back to the mouse's own changes nothing and is not said.
 TEST(SaveSummary, OldSideIsTheMouseEvenAfterSeveralEdits)
 {
     CRecordingPauser pauser;
@@ -202,12 +211,79 @@ TEST(SaveSummary, OldSideIsTheMouseEvenAfterSeveralEdits)
     EXPECT_EQ(SaveSummary(image, 0, 0),
               std::vector<std::u16string>{u"Sensitivity \u00B7 DPI level 2: 800 -> 2400"});
     image.SetCell(2, 128);
-    EXPECT_EQ(SaveSummary(image, 0, 0),
-              std::vector<std::u16string>{u"Sensitivity \u00B7 DPI level 2: 800 -> 800"});
+    EXPECT_TRUE(SaveSummary(image, 0, 0).empty());
     // Cells past the model's memory are never sent and never described.
     image.cells[7000].dirty = 1;
     image.cells[2].dirty = 0;
     EXPECT_TRUE(SaveSummary(image, 0, 0).empty());
+}
+
+// The words of the summary: an erased slot or button reads as empty, a list says how its rows
+// changed, and a change whose words read alike names its bytes.
+TEST(SaveSummary, WordsSayWhatChanged)
+{
+    struct WordsCase
+    {
+        const char* name;
+        int model;
+        Bytes mouse;
+        Bytes edits;
+        std::vector<std::u16string> lines;
+    };
+    const Bytes fourRows = {{3968, 4},    {3969, 0x50}, {3970, 1},   {3971, 0x04},
+                            {3972, 0x84}, {3973, 0x05}, {3974, 0x85}};
+    const std::vector<WordsCase> cases = {
+        {"ErasedSlot",
+         0x0603,
+         {{3968, 0xFF}, {3969, 0xFF}, {3970, 0xFF}},
+         {{3968, 2}, {3969, 0x50}, {3970, 1}, {3971, 0x04}, {3972, 0x84}},
+         {u"Macro: Profile#1, Button-4: empty -> 2 rows (2 bytes)",
+          u"Macro: Profile#1, Button-4: run mode empty -> Fire",
+          u"Macro: Profile#1, Button-4: delay step empty -> 12ms"}},
+        {"RowsMoved",
+         0x0603,
+         fourRows,
+         {{3971, 0x05}, {3972, 0x85}, {3973, 0x04}, {3974, 0x84}},
+         {u"Macro: Profile#1, Button-4: 4 rows -> 4 rows (4 bytes): 2 rows moved"}},
+        {"RowsRemoved",
+         0x0603,
+         fourRows,
+         {{3968, 2}},
+         {u"Macro: Profile#1, Button-4: 4 rows -> 2 rows (2 bytes): 2 rows removed"}},
+        {"RowChanged",
+         0x0603,
+         fourRows,
+         {{3973, 0x06}},
+         {u"Macro: Profile#1, Button-4: 4 rows -> 4 rows (4 bytes): 1 row changed"}},
+        {"RowAddedAndChanged",
+         0x0603,
+         fourRows,
+         {{3968, 6}, {3973, 0x06}, {3975, 0x07}, {3976, 0x87}},
+         {u"Macro: Profile#1, Button-4: 4 rows -> 6 rows (6 bytes): 2 rows added, 1 row "
+          u"changed"}},
+        {"SameWordsNameTheirBytes",
+         0x0703,
+         {{1, 5}, {4653, 64}},
+         {{4653, 65}},
+         {u"Sensitivity \u00B7 DPI level 1: 100 -> 100 (0x40 -> 0x41)"}},
+        {"ValueSetBack", 0x0603, {{2, 128}}, {{2, 1}, {2, 128}}, {}},
+        {"ErasedButton",
+         0x0603,
+         {{FunctionCodeAddress(kKX41, 1, 3), 0xFF}},
+         {{FunctionCodeAddress(kKX41, 1, 3), 1}, {FunctionParamAddress(kKX41, 1, 3, 0), 2}},
+         {u"Profile 1 \u00B7 Button-4: empty -> R-Button"}},
+    };
+    for (const WordsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingPauser pauser;
+        CSimulatedHidBus bus{&pauser};
+        CIcKX41Vx image{bus, pauser};
+        ASSERT_EQ(image.SetModel(c.model), 1);
+        LoadImage(image, c.mouse);
+        for (const auto& [address, value] : c.edits)
+            image.SetCell(address, value);
+        EXPECT_EQ(SaveSummary(image, c.model == 0x0703 ? 1 : 0, 0), c.lines);
+    }
 }
 
 TEST(SaveSummary, PlacesNameEachGroupOnce)

@@ -95,8 +95,11 @@ std::vector<Writer> Writers()
          [](const QString& path, int version, std::string& say) {
              CRecordingBoxes boxes;
              const QByteArray bytes = LibraryBytes(static_cast<uint8_t>(0x10 * version));
+             QString reason;
              const int ok = WriteLibraryFile(path, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                             static_cast<int>(bytes.size()), boxes);
+                                             static_cast<int>(bytes.size()), boxes, &reason);
+             // The system's reason for the caller, then the message the user was shown.
+             say = reason.toStdString() + "|";
              for (const auto& box : boxes.shown)
                  say += QString::fromStdU16String(box.text).toStdString();
              return ok;
@@ -127,7 +130,7 @@ TEST(Writers, ASizeLimitKeepsTheOldFileWholeAndTellsTheUser)
 {
     const std::map<std::string, std::string> said = {
         {"backup", "File too large"},
-        {"library file", "FAILURE: 201, failed to write!?"},
+        {"library file", "File too large|FAILURE: 201, failed to write!?"},
         {"library folder setting", "File too large"},
     };
     for (const Writer& writer : Writers()) {
@@ -157,7 +160,7 @@ TEST(Writers, AReadOnlyFolderKeepsTheOldFileAndTellsTheUser)
 {
     const std::map<std::string, std::string> said = {
         {"backup", "Permission denied"},
-        {"library file", "FAILURE: Can't find the file path: "},
+        {"library file", "Permission denied|FAILURE: Can't find the file path: "},
         {"library folder setting", "Permission denied"},
     };
     for (const Writer& writer : Writers()) {

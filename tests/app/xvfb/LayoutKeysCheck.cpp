@@ -4,6 +4,7 @@
 // Exit code 0: every byte as expected; 1: a byte differs; 77: the layout cannot be set.
 #include "app/MainFrameDlg.h"
 #include "device/SimulatedFactory.h"
+#include "macro/KeyNames.h"
 #include "macropages/KeyInput.h"
 #include "macropages/StringPage.h"
 #include "model/AddressMap.h"
@@ -51,6 +52,34 @@ constexpr KeyboardLayout kCheckedLayouts[] = {
     {"fr", kUsQ, "a", 0x14},
 };
 
+// X key codes of the dead keys and of the keys typed after them.
+constexpr int kUsLeftBracket = 34; // French dead circumflex
+constexpr int kUsGrave = 49;       // German dead circumflex
+constexpr int kUsEqual = 21;       // German dead acute
+constexpr int kUsE = 26;
+constexpr int kSpace = 65;
+
+// Keys pressed one after the other into the one-key field: every press sets the field to the US
+// key of that physical key, dead keys included, whatever the input method makes of them.
+struct DeadKeyRow
+{
+    const char* layout;
+    const char* name;
+    bool keyFirst; // the field already holds a key before the sequence
+    std::vector<int> keys;
+    int usage; // what the field stores at the end
+};
+
+const std::vector<DeadKeyRow> kDeadKeyRows = {
+    {"fr", "dead circumflex, then Space", false, {kUsLeftBracket, kSpace}, 0x2C},
+    {"fr", "dead circumflex, then E", false, {kUsLeftBracket, kUsE}, 0x08},
+    {"fr", "dead circumflex over a key", true, {kUsLeftBracket}, 0x2F},
+    {"de", "dead circumflex, then Space", false, {kUsGrave, kSpace}, 0x2C},
+    {"de", "dead acute, then E", false, {kUsEqual, kUsE}, 0x08},
+    {"de", "dead acute over a key", true, {kUsEqual}, 0x2E},
+    {"de", "dead circumflex alone", false, {kUsGrave}, 0x35},
+};
+
 // Every key text the window sees, to show that the layout is really in use.
 struct TypedTexts : QObject
 {
@@ -58,12 +87,15 @@ struct TypedTexts : QObject
     {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->nativeScanCode() != 0 && !key->isAutoRepeat())
+            if (key->nativeScanCode() != 0 && !key->isAutoRepeat()) {
                 last[key->nativeScanCode()] = key->text();
+                ++presses;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
     std::map<quint32, QString> last;
+    long presses = 0;
 };
 
 int failures = 0;
@@ -77,14 +109,15 @@ void Expect(bool ok, const char* what)
 
 // Runs xdotool with the keyboard focus on `target` and lets the window take the events, until
 // `done` or a generous bound.
-bool Send(QWidget* target, const QStringList& keys, const std::function<bool()>& done)
+bool Send(QWidget* target, const QStringList& keys, const std::function<bool()>& done,
+          int boundMs = 10000)
 {
     target->window()->activateWindow();
     target->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     if (QProcess::execute(QStringLiteral("xdotool"), keys) != 0)
         return false;
-    const QDeadlineTimer bound(10000);
+    const QDeadlineTimer bound(boundMs);
     while (!done() && !bound.hasExpired())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return done();
@@ -171,6 +204,35 @@ int main(int argc, char** argv)
     std::printf("layout %s types \"%s\" on X key %d\n", layout->name,
                 typedText.toUtf8().constData(), layout->key);
     Expect(typedText == QLatin1String(layout->typed), "the layout is in use");
+
+    // Dead keys, and the keys after them.
+    for (const DeadKeyRow& row : kDeadKeyRows) {
+        if (name != QLatin1String(row.layout))
+            continue;
+        keyField->clear();
+        Q_EMIT keyField->textEdited(QString());
+        if (row.keyFirst)
+            Send(keyField, {QStringLiteral("key"), Code(layout->key)},
+                 [&] { return engine.editImage.ValueAt(param(kKeyButton, 0)) == layout->usage; });
+        for (int key : row.keys) {
+            const int before = static_cast<int>(typed.presses);
+            Send(
+                keyField, {QStringLiteral("key"), Code(key)},
+                [&] { return static_cast<int>(typed.presses) > before; }, 3000);
+        }
+        // What an input method would send with the last press is delivered with it.
+        QApplication::processEvents();
+        const int stored = engine.editImage.ValueAt(param(kKeyButton, 0));
+        const char16_t shown = keyField->text().isEmpty() ? 0 : keyField->text().at(0).unicode();
+        std::printf("%s %s: stores %02X, shows \"%s\"\n", row.layout, row.name, stored,
+                    keyField->text().toUtf8().constData());
+        Expect(stored == row.usage, "a dead key sequence stores the last physical key");
+        Expect(shown != 0 && (CharToUsage(shown).usage & 0xFF) == stored,
+               "the field shows what it stores");
+    }
+    // The field holds the layout's letter key again for the checks after the save.
+    Send(keyField, {QStringLiteral("key"), Code(layout->key)},
+         [&] { return engine.editImage.ValueAt(param(kKeyButton, 0)) == layout->usage; });
 
     // A Keyboard row's key combination: AltGr, left Shift and the letter key.
     constexpr int kComboButton = 3;
