@@ -1352,7 +1352,7 @@ public:
         for (const ListChange& change : step.lists)
             inSync[static_cast<size_t>(change.list)] = false;
         const auto cellsBefore = f.engine.editImage.cells;
-        const int changed = recorder.Apply(step, back);
+        recorder.Apply(step, back);
         // Rows put back into a closed editor go into the image as the undo's own cells.
         for (int a = 0; a < kImageCells; ++a) {
             const ImageCell& was = cellsBefore[static_cast<size_t>(a)];
@@ -1360,10 +1360,8 @@ public:
             if (was.value != now.value || was.dirty != now.dirty)
                 Learn(a);
         }
-        if (changed < 0)
-            f.engine.RecomputeEditChanged();
-        else
-            f.engine.SetEditChanged(changed != 0);
+        // As the window's history: the changed state comes from the image as it is now.
+        f.engine.RecomputeEditChanged();
         for (int i = 0; i < kMacroLists + kScriptLists; ++i) {
             if (inSync[static_cast<size_t>(i)] && f.engine.strings.ParsedAt(i) &&
                 f.engine.strings.EditedAt(i)) {
