@@ -54,16 +54,23 @@ int CMainFrameEngine::StartRestore(const BackupImage& backup, const QString& fil
     return StartMemoryJob(MemoryJobKind::Restore, file);
 }
 
-int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
+bool CMainFrameEngine::MayStartJob()
 {
     if (connected != 1) {
         ShowError(*view, MsgNoMouse);
-        return 0;
+        return false;
     }
     if (jobRunning) {
         ShowWarning(*view, MsgPleaseWait);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
+{
+    if (!MayStartJob())
+        return 0;
     if (kind != MemoryJobKind::Backup) {
         const BackupRefusal refusal =
             CheckBackupFits(memoryBackup, connectedIdentity.vendorId, connectedIdentity.productId,

@@ -80,14 +80,8 @@ int CMainFrameEngine::StartTextApply(CMouseText text, const QString& file)
 
 int CMainFrameEngine::StartTextJob(TextJobKind kind)
 {
-    if (connected != 1) {
-        ShowError(*view, MsgNoMouse);
+    if (!MayStartJob())
         return 0;
-    }
-    if (jobRunning) {
-        ShowWarning(*view, MsgPleaseWait);
-        return 0;
-    }
     textJob.kind = kind;
     textJob.active = true;
     textJob.phase = 0;
