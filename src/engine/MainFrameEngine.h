@@ -333,7 +333,8 @@ private:
     void FinishMemoryJob();
     void FailMemoryJob();
     void ReloadEditImage();
-    // The guards of a job the user starts: a mouse is connected and no job runs; else the user is told.
+    // The guards of a job the user starts: a mouse is connected and no job runs (else the user
+    // is told).
     bool MayStartJob();
     int StartTextJob(TextJobKind kind);
     void TextTick();
