@@ -104,14 +104,15 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
 }
 BENCHMARK(BM_LongestStallDuringFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The longest stall while the window loads a profile, saves a few bytes with their read-back and
+// The longest stall while the window loads a profile, loads one whose buttons run scripts (their
+// headers are read before the scripts are listed), saves a few bytes with their read-back and
 // takes a backup, each after the other, against a mouse that takes 2 ms per exchange: every kind
 // of tick the window has (timed reads with indicator steps, writes, read-backs, whole-memory
 // reads), from the first tick of each job to its last.
 static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
 {
     double longest = 0;
-    double each[3] = {0, 0, 0};
+    double each[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         SlowMouseWindow rig;
         CMainFrameDlg& window = rig.window;
@@ -135,6 +136,11 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         const std::function<bool()> jobs[] = {
             [&] {
                 window.engine.SelectProfile(2);
+                return window.engine.StartJob(JobKind::LoadProfile) == 1;
+            },
+            [&] {
+                // The factory's third profile runs scripts 2, 2 and 3.
+                window.engine.SelectProfile(3);
                 return window.engine.StartJob(JobKind::LoadProfile) == 1;
             },
             [&] {
@@ -166,8 +172,9 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
     }
     state.counters["longest_stall_ms"] = longest;
     state.counters["profile_load_ms"] = each[0];
-    state.counters["verified_save_ms"] = each[1];
-    state.counters["backup_ms"] = each[2];
+    state.counters["script_profile_load_ms"] = each[1];
+    state.counters["verified_save_ms"] = each[2];
+    state.counters["backup_ms"] = each[3];
 }
 BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -82,15 +82,17 @@ int CMainFrameEngine::BuildPhase1(JobKind kind)
     return 0;
 }
 
-int CMainFrameEngine::BuildPhase2(JobKind kind)
+int CMainFrameEngine::BuildPhase2(JobKind kind, bool readsDone)
 {
     switch (kind) {
     case JobKind::FirstLoad:
         return AppendReferencedData(transfer, editImage, transfer.currentProfile, true);
     case JobKind::LoadProfile:
-        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false);
+        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false,
+                                    readsDone);
     case JobKind::DownloadProfile:
-        return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false);
+        return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false,
+                                    readsDone);
     default:
         return 0;
     }
@@ -133,6 +135,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
     }
     writtenAddresses.clear();
     unheldAddresses.clear();
+    phase2Reads.clear();
     verifyPos = -1;
     readBackPos = 0;
     readBackDue = 0;
@@ -163,7 +166,9 @@ int CMainFrameEngine::StartJob(JobKind kind)
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
-    timers->Arm(job.timer, job.write ? jobInterval : ReadInterval());
+    // The first tick waits one interval, reads too: the window repaints the controls the job
+    // holds still before it, not in the same turn as a tick's exchanges.
+    timers->Arm(job.timer, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -234,6 +239,10 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         VerifyTick(job);
         return;
     }
+    if (!phase2Reads.empty() && !phase2) {
+        Phase2ReadTick(job);
+        return;
+    }
     const int timer = phase2 ? job.phase2Timer : job.timer;
     timers->Stop(timer);
     CIcKX41Vx& image = ImageOf(job);
@@ -286,13 +295,19 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         return;
     }
     if (!phase2 && job.phase2Timer) {
-        const int before = transfer.listCount;
-        if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
-            ProgressPhase2Start(transfer.listCount);
-            timers->Arm(job.phase2Timer, ReadInterval());
-            return;
+        // With timed reads what the phase-2 builder reads first goes in the next ticks, the
+        // builder after them; with one read per tick it reads them itself, in this tick.
+        if (readTickBudgetMs > 0) {
+            phase2Reads = ReferencedDataReads(ImageOf(job), transfer.currentProfile,
+                                              job.kind == JobKind::FirstLoad);
+            phase2ReadPos = 0;
+            if (!phase2Reads.empty()) {
+                timers->Arm(job.timer, ReadInterval());
+                return;
+            }
         }
-        transfer.listCount = before;
+        EndPhase1(job, readTickBudgetMs > 0);
+        return;
     }
     if (job.write && StartVerify(job))
         return;
@@ -300,6 +315,39 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         FinishWrite(job);
     else
         FinishRead(job);
+}
+
+// After the last address of phase 1 and what the phase-2 builder reads: phase 2 when the builder
+// lists anything, else the job is done.
+void CMainFrameEngine::EndPhase1(const JobTraits& job, bool readsDone)
+{
+    const int before = transfer.listCount;
+    if (BuildPhase2(job.kind, readsDone) == 1 && transfer.listCount > before) {
+        ProgressPhase2Start(transfer.listCount);
+        timers->Arm(job.phase2Timer, ReadInterval());
+        return;
+    }
+    transfer.listCount = before;
+    FinishRead(job);
+}
+
+// Reads what the phase-2 builder needs, as many as the tick's time allows, with the indicator's
+// step of every read tick. A failed read leaves its cell as it was, as in the builder.
+void CMainFrameEngine::Phase2ReadTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    CIcKX41Vx& image = ImageOf(job);
+    CTickReads reads(*tickClock, readTickBudgetMs, HasIndicators(editImage.Family()));
+    do {
+        image.ReadCell(phase2Reads[phase2ReadPos++]);
+    } while (phase2ReadPos < phase2Reads.size() && reads.Another());
+    IndicatorStep();
+    if (phase2ReadPos < phase2Reads.size()) {
+        timers->Arm(job.timer, ReadInterval());
+        return;
+    }
+    phase2Reads.clear();
+    EndPhase1(job, true);
 }
 
 bool CMainFrameEngine::StartVerify(const JobTraits& job)
@@ -519,6 +567,7 @@ void CMainFrameEngine::StopAllJobTimers()
     activeJob = -1;
     verifyPos = -1;
     readBackDue = 0;
+    phase2Reads.clear();
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();

@@ -93,7 +93,8 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
     memoryJob.Begin(kind, transferImage, kind == MemoryJobKind::Backup ? nullptr : &memoryBackup);
     ProgressStart(memoryJob.Total());
     view->MemoryProgress(0, memoryJob.Total());
-    timers->Arm(TimerMemoryRead, ReadInterval());
+    // As every job's: the window repaints the controls the job holds still before the first tick.
+    timers->Arm(TimerMemoryRead, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;

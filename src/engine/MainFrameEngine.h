@@ -305,7 +305,9 @@ public:
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
     int BuildPhase1(JobKind kind);
-    int BuildPhase2(JobKind kind);
+    int BuildPhase2(JobKind kind, bool readsDone);
+    void EndPhase1(const JobTraits& job, bool readsDone);
+    void Phase2ReadTick(const JobTraits& job);
     int PrepareUpload(JobKind kind);
     void StartCommands();
     void Tick(const JobTraits& job, bool phase2);
@@ -389,6 +391,10 @@ private:
     int readBackPos = 0;
     uint8_t readBackDue = 0;
     double readBackMs = 0;
+    // With timed reads the reads phase 2 of a profile load needs before it is listed go in ticks
+    // of their own: what is still to read, from `phase2ReadPos` on.
+    std::vector<int> phase2Reads;
+    size_t phase2ReadPos = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking
