@@ -113,6 +113,7 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
 {
     double longest = 0;
     double each[4] = {0, 0, 0, 0};
+    double ends[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         SlowMouseWindow rig;
         CMainFrameDlg& window = rig.window;
@@ -165,6 +166,8 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
             clock.start();
             heartbeat.start();
             loop.exec();
+            // The last tick with the job's end, up to the window's word that it ended.
+            ends[j] = std::max(ends[j], clock.nsecsElapsed() / 1e6);
             heartbeat.stop();
             each[j] = std::max(each[j], stall);
             longest = std::max(longest, stall);
@@ -175,6 +178,12 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
     state.counters["script_profile_load_ms"] = each[1];
     state.counters["verified_save_ms"] = each[2];
     state.counters["backup_ms"] = each[3];
+    // Apart: the last tick of each job with its end (the protocol's 30 ms pause after a save, the
+    // backup file's write), whose heartbeat comes after the job.
+    state.counters["profile_load_end_ms"] = ends[0];
+    state.counters["script_profile_load_end_ms"] = ends[1];
+    state.counters["verified_save_end_ms"] = ends[2];
+    state.counters["backup_end_ms"] = ends[3];
 }
 BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -127,14 +127,15 @@ BENCHMARK(BM_FirstLoad)
     ->Iterations(3)
     ->UseRealTime();
 
-// Profile 2 loaded from the mouse after the first load (its buttons call scripts 0 and 1).
+// A profile loaded from the mouse after the first load: profile 2 (its buttons run no script) or
+// profile 3 (scripts 1, 1 and 2: their table entries are read before phase 2 lists them).
 void BM_ProfileLoad(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig(state.range(0) == 1);
         rig.engine.Connect();
         rig.RunUntilIdle();
-        rig.engine.SelectProfile(2);
+        rig.engine.SelectProfile(static_cast<int>(state.range(1)));
         rig.Mark();
         const auto start = std::chrono::steady_clock::now();
         if (rig.engine.StartJob(JobKind::LoadProfile) != 1) {
@@ -146,8 +147,10 @@ void BM_ProfileLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProfileLoad)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 3})
+    ->Args({1, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
