@@ -88,8 +88,7 @@ int CMainFrameEngine::BuildPhase2(JobKind kind, bool readsDone)
     case JobKind::FirstLoad:
         return AppendReferencedData(transfer, editImage, transfer.currentProfile, true);
     case JobKind::LoadProfile:
-        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false,
-                                    readsDone);
+        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false, readsDone);
     case JobKind::DownloadProfile:
         return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false,
                                     readsDone);

@@ -270,7 +270,8 @@ TEST(ReferencedData, TheReadsBeforePhase2AreNamedAndTheListIsTheSameWhoeverReads
              .Add({0xAC})
              .Run(0x1806, 3)
              .list},
-        {"KX41 profile 1 runs script 0", 0x0603, 1, false, ListBuilder().Add({0xAA}).Run(0x1800, 3).list},
+        {"KX41 profile 1 runs script 0", 0x0603, 1, false,
+         ListBuilder().Add({0xAA}).Run(0x1800, 3).list},
         {"KX41 profile 2 runs none", 0x0603, 2, false, {}},
         {"KX52 profile 3", 0x0705, 3, false,
          ListBuilder()
@@ -307,8 +308,8 @@ TEST(ReferencedData, TheReadsBeforePhase2AreNamedAndTheListIsTheSameWhoeverReads
         }
         EXPECT_EQ(ReferencedDataReads(inTicks.edit, c.profile, c.firstLoad), c.reads);
 
-        const int made = AppendReferencedData(inBuilder.state, inBuilder.edit, c.profile,
-                                              c.firstLoad);
+        const int made =
+            AppendReferencedData(inBuilder.state, inBuilder.edit, c.profile, c.firstLoad);
         Addresses readByBuilder;
         for (const SimExchange& e : inBuilder.Mouse().log)
             if (e.direction == 's' && e.report[1] == 0xDF)

@@ -111,6 +111,18 @@ int IndicatorSteps(const CSimulatedMouse& mouse)
     return steps;
 }
 
+// The first address whose cell (flags and value) differs between the two images; -1 when none.
+int FirstCellApart(const CIcKX41Vx& x, const CIcKX41Vx& y)
+{
+    for (size_t a = 0; a < std::min(x.cells.size(), y.cells.size()); ++a) {
+        const ImageCell& p = x.cells[a];
+        const ImageCell& q = y.cells[a];
+        if (p.loaded != q.loaded || p.dirty != q.dirty || p.value != q.value)
+            return static_cast<int>(a);
+    }
+    return x.cells.size() == y.cells.size() ? -1 : static_cast<int>(x.cells.size());
+}
+
 enum class Job
 {
     FirstLoad,
@@ -190,11 +202,7 @@ TEST(ReadTicks, EveryReadJobReadsTheSameInFewerTicksWithOneIndicatorStepEach)
         EXPECT_EQ(Addresses(*timed.mouse, 0xDF), reads);
         EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
         EXPECT_TRUE(Addresses(*timed.mouse, 0xDE).empty());
-        for (int a = 0; a < kImageCells; ++a) {
-            const ImageCell& x = before.engine.editImage.cells[static_cast<size_t>(a)];
-            const ImageCell& y = timed.engine.editImage.cells[static_cast<size_t>(a)];
-            ASSERT_TRUE(x.loaded == y.loaded && x.dirty == y.dirty && x.value == y.value) << a;
-        }
+        EXPECT_EQ(FirstCellApart(before.engine.editImage, timed.engine.editImage), -1);
         EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
 
         // Fewer ticks, none of them idle but the first of a job the user starts: it waits one
@@ -342,16 +350,8 @@ TEST(ReadTicks, AProfileLoadReadsItsScriptsTableEntriesInTicksWithinTheirTime)
                                y.transferList.begin()));
         EXPECT_EQ(y.scriptLoaded, x.scriptLoaded);
         EXPECT_EQ(y.macroLoaded, x.macroLoaded);
-        for (const CIcKX41Vx* image : {&before.engine.editImage, &before.engine.transferImage}) {
-            const CIcKX41Vx* other = image == &before.engine.editImage
-                                         ? &timed.engine.editImage
-                                         : &timed.engine.transferImage;
-            for (size_t a = 0; a < image->cells.size(); ++a) {
-                const ImageCell& p = image->cells[a];
-                const ImageCell& q = other->cells[a];
-                ASSERT_TRUE(p.loaded == q.loaded && p.dirty == q.dirty && p.value == q.value) << a;
-            }
-        }
+        EXPECT_EQ(FirstCellApart(before.engine.editImage, timed.engine.editImage), -1);
+        EXPECT_EQ(FirstCellApart(before.engine.transferImage, timed.engine.transferImage), -1);
         EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
     }
 }
