@@ -313,7 +313,19 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
     if (job.write)
         FinishWrite(job);
     else
-        FinishRead(job);
+        EndReads(job, timer);
+}
+
+// With timed reads a read job ends in a tick of its own, which finds nothing left to read: the
+// last read tick is as long as any, and the end (its command, the pages, a download's file)
+// follows it.
+void CMainFrameEngine::EndReads(const JobTraits& job, int timer)
+{
+    if (readTickBudgetMs > 0) {
+        timers->Arm(timer, 0);
+        return;
+    }
+    FinishRead(job);
 }
 
 // After the last address of phase 1 and what the phase-2 builder reads: phase 2 when the builder
@@ -327,7 +339,7 @@ void CMainFrameEngine::EndPhase1(const JobTraits& job, bool readsDone)
         return;
     }
     transfer.listCount = before;
-    FinishRead(job);
+    EndReads(job, job.timer);
 }
 
 // Reads what the phase-2 builder needs, as many as the tick's time allows, with the indicator's

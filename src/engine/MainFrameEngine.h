@@ -307,6 +307,7 @@ private:
     int BuildPhase1(JobKind kind);
     int BuildPhase2(JobKind kind, bool readsDone);
     void EndPhase1(const JobTraits& job, bool readsDone);
+    void EndReads(const JobTraits& job, int timer);
     void Phase2ReadTick(const JobTraits& job);
     int PrepareUpload(JobKind kind);
     void StartCommands();

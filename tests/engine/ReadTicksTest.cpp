@@ -213,9 +213,10 @@ TEST(ReadTicks, EveryReadJobReadsTheSameInFewerTicksWithOneIndicatorStepEach)
                   c.job == Job::FirstLoad ? 0 : timed.engine.jobInterval);
         for (size_t i = 1; i < timed.timers.arms.size(); ++i)
             EXPECT_EQ(timed.timers.arms[i].second, 0) << std::hex << timed.timers.arms[i].first;
+        // Timed, the job's end has a tick of its own, after the last read tick.
         const bool indicators = c.job != Job::Backup;
         EXPECT_EQ(IndicatorSteps(*before.mouse), indicators ? before.ticks : 0);
-        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks : 0);
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks - 1 : 0);
     }
 }
 
@@ -260,6 +261,7 @@ struct TickRecord
 {
     long long mouseMs = 0; // the tick's exchanges, its end commands left out
     int reads = 0;
+    int endCommands = 0;
     std::vector<int> pauses;
 };
 
@@ -280,8 +282,10 @@ std::vector<TickRecord> FireAndRecord(Rig& rig, int latencyMs)
         for (size_t i = log; i < rig.mouse->log.size(); ++i)
             t.reads += rig.mouse->log[i].direction == 's' && rig.mouse->log[i].report[1] == 0xDF;
         for (size_t i = controls; i < rig.mouse->controls.size(); ++i)
-            if (!IsIndicatorStep(rig.mouse->controls[i]))
+            if (!IsIndicatorStep(rig.mouse->controls[i])) {
                 t.mouseMs -= latencyMs;
+                ++t.endCommands;
+            }
         ticks.push_back(t);
     }
     return ticks;
@@ -339,7 +343,13 @@ TEST(ReadTicks, AProfileLoadReadsItsScriptsTableEntriesInTicksWithinTheirTime)
             for (int p : t.pauses)
                 EXPECT_EQ(p, c.latencyMs) << i;
         }
-        EXPECT_EQ(IndicatorSteps(*timed.mouse), static_cast<int>(ticks[1].size()));
+        // The end in a tick of its own: no read in it, no end command before it.
+        ASSERT_GE(ticks[1].size(), 2u);
+        EXPECT_EQ(ticks[1].back().reads, 0);
+        EXPECT_EQ(ticks[1].back().endCommands, 1);
+        for (size_t i = 0; i + 1 < ticks[1].size(); ++i)
+            EXPECT_EQ(ticks[1][i].endCommands, 0) << i;
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), static_cast<int>(ticks[1].size()) - 1);
         // The same reads in the same order, the same commands, lists, flags and images.
         EXPECT_EQ(Addresses(*timed.mouse, 0xDF), Addresses(*before.mouse, 0xDF));
         EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
