@@ -582,6 +582,7 @@ void CMainFrameEngine::StopAllJobTimers()
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
+    memoryEndDue = 0;
     timers->Stop(TimerTextRead);
     textJob.active = false;
 }

@@ -103,6 +103,11 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
 void CMainFrameEngine::MemoryTick(int id)
 {
     timers->Stop(id);
+    if (memoryEndDue) {
+        memoryEndDue = 0;
+        FinishMemoryJob();
+        return;
+    }
     if (!memoryJob.Active())
         return;
     // Reads go as many to a tick as its time allows; a write is one tick of its own.
@@ -134,6 +139,14 @@ void CMainFrameEngine::MemoryTick(int id)
     ProgressStep(memoryJob.Done());
     view->MemoryProgress(memoryJob.Done(), memoryJob.Total());
     if (stage == MemoryStage::Finished) {
+        // With timed reads a backup's or verify's end (its command, the file) goes in a tick of
+        // its own, after the last read tick. A restore ends at once: its end restarts or reloads
+        // the mouse it wrote.
+        if (readTickBudgetMs > 0 && memoryJob.Kind() != MemoryJobKind::Restore) {
+            memoryEndDue = 1;
+            timers->Arm(TimerMemoryRead, 0);
+            return;
+        }
         FinishMemoryJob();
         return;
     }

@@ -154,7 +154,10 @@ public:
     // A restart is owed: the report-rate byte is changed, or written since the mouse last
     // restarted.
     bool RestartOwed() const;
-    bool JobActive() const { return activeJob >= 0 || memoryJob.Active() || textJob.active; }
+    bool JobActive() const
+    {
+        return activeJob >= 0 || memoryJob.Active() || memoryEndDue || textJob.active;
+    }
 
     // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
     // against `backup` (`file` names it in messages). A backup of another mouse is refused.
@@ -396,6 +399,8 @@ private:
     // of their own: what is still to read, from `phase2ReadPos` on.
     std::vector<int> phase2Reads;
     size_t phase2ReadPos = 0;
+    // A whole-memory job's reads are done and its end is the next tick's.
+    uint8_t memoryEndDue = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking

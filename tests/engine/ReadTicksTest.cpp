@@ -7,6 +7,7 @@
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -388,6 +389,51 @@ TEST(ReadTicks, ATableEntryThatCannotBeReadDoesNotEndTheLoad)
     EXPECT_EQ(rig.engine.editImage.ValueAt(0xAB), mode ^ 0x0F);
     EXPECT_TRUE(rig.engine.transfer.scriptLoaded[1] && rig.engine.transfer.scriptLoaded[2]);
     EXPECT_EQ(rig.engine.editImage.ValueAt(0x300), rig.mouse->ByteAt(0x300));
+}
+
+// A backup's end (its command, the file's write) comes in a tick of its own after the last read
+// tick; a mouse that goes away in between leaves no file and is told as during the reads.
+TEST(ReadTicks, ABackupEndsInATickOfItsOwn)
+{
+    for (const bool unplugBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(unplugBeforeTheEnd ? "unplugged before the end" : "to the end");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("m.vbk"));
+        Rig rig(0x0603, 2, true);
+        rig.engine.RegisterNotify();
+        rig.engine.loadOnConnect = false;
+        rig.engine.Connect();
+        rig.Forget();
+        ASSERT_EQ(rig.engine.StartBackup(file), 1);
+        if (unplugBeforeTheEnd) {
+            while (Addresses(*rig.mouse, 0xDF).size() <
+                   static_cast<size_t>(rig.mouse->Memory().size()))
+                ASSERT_TRUE(rig.timers.FireNext());
+            ASSERT_TRUE(rig.engine.JobActive());
+            rig.bus.Unplug(u"/dev/hidraw-sim1");
+            rig.bus.DeliverPending();
+            rig.Run();
+            EXPECT_FALSE(QFile::exists(file));
+            ASSERT_FALSE(rig.view.Messages().empty());
+            EXPECT_EQ(rig.view.Messages().back(),
+                      u"The mouse went away before the backup was done. " + file.toStdU16String() +
+                          u": the backup was not written.");
+            EXPECT_EQ(rig.engine.jobRunning, 0);
+            continue;
+        }
+        const std::vector<TickRecord> ticks = FireAndRecord(rig, 2);
+        ASSERT_GE(ticks.size(), 2u);
+        EXPECT_EQ(ticks.back().reads, 0);
+        EXPECT_EQ(ticks.back().endCommands, 1);
+        for (size_t i = 0; i + 1 < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i].endCommands, 0) << i;
+            EXPECT_LE(ticks[i].mouseMs, kWindowReadTickMs) << i;
+        }
+        ASSERT_FALSE(rig.view.memoryJobsEnded.empty());
+        EXPECT_TRUE(rig.view.memoryJobsEnded.back().second);
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_FALSE(rig.engine.JobActive());
+    }
 }
 
 TEST(ReadTicks, AVerifiedSaveReadsEachWriteBackBeforeTheNextAndKeepsTheWriteSpacing)
