@@ -114,6 +114,7 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
     double longest = 0;
     double each[4] = {0, 0, 0, 0};
     double ends[4] = {0, 0, 0, 0};
+    double starts[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         SlowMouseWindow rig;
         CMainFrameDlg& window = rig.window;
@@ -159,10 +160,13 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         for (size_t j = 0; j < std::size(jobs); ++j) {
             const auto& start = jobs[j];
             stall = 0;
+            QElapsedTimer starter;
+            starter.start();
             if (!start()) {
                 state.SkipWithError("a job did not start");
                 break;
             }
+            starts[j] = std::max(starts[j], starter.nsecsElapsed() / 1e6);
             clock.start();
             heartbeat.start();
             loop.exec();
@@ -184,6 +188,11 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
     state.counters["script_profile_load_end_ms"] = ends[1];
     state.counters["verified_save_end_ms"] = ends[2];
     state.counters["backup_end_ms"] = ends[3];
+    // And the click that starts each job (its start commands; the read now of a script load).
+    state.counters["profile_load_start_ms"] = starts[0];
+    state.counters["script_profile_load_start_ms"] = starts[1];
+    state.counters["verified_save_start_ms"] = starts[2];
+    state.counters["backup_start_ms"] = starts[3];
 }
 BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

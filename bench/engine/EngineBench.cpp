@@ -86,15 +86,18 @@ struct Rig
 };
 
 // `spacedTicks`: the ticks that must wait the job interval first, the writes (and the first
-// read-back after the last of them).
+// read-back after the last of them). The protocol's pauses count to the floor: those slept, and
+// with timed reads the mouse's start pause, which the job's first tick waits instead.
 void Report(benchmark::State& state, double seconds, const Rig& rig, long long spacedTicks = 0)
 {
     const long long exchanges = rig.mouse->exchanges - rig.exchangesBefore;
+    const long long protocolMs =
+        rig.sleeper.totalMs + (rig.engine.readTickBudgetMs > 0 ? kStartPauseMs : 0);
     const double floor = (static_cast<double>(rig.timers.ticks) * rig.engine.jobInterval +
                           static_cast<double>(exchanges) * kLatencyMs) /
                          1000.0;
     const double exchangeFloor =
-        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(rig.sleeper.totalMs) +
+        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(protocolMs) +
          static_cast<double>(spacedTicks * rig.engine.jobInterval)) /
         1000.0;
     state.counters["ticks"] = static_cast<double>(rig.timers.ticks);

@@ -14,7 +14,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int kStartPauseMs = 40;
 constexpr int kEndPauseMs = 10;
 constexpr int kAfterSavePauseMs = 30;
 
@@ -30,14 +29,34 @@ CIcKX41Vx& CMainFrameEngine::ImageOf(const JobTraits& job)
     return job.transfer ? transferImage : editImage;
 }
 
-void CMainFrameEngine::StartCommands()
+// The start command, the mouse's pause after it, then the indicator's reset. With timed reads and
+// `firstTickFollows` the pause is the wait before the job's first tick (ArmFirstTick) instead of a
+// sleep of the window's, and the reset goes in a tick of its own at its end.
+void CMainFrameEngine::StartCommands(bool firstTickFollows)
 {
     editImage.SendControl(5, 0, 0);
+    if (firstTickFollows && readTickBudgetMs > 0) {
+        startResetDue = 1;
+        return;
+    }
     pauser->Pause(kStartPauseMs);
+    ResetIndicator();
+}
+
+void CMainFrameEngine::ResetIndicator()
+{
     if (HasIndicators(editImage.Family())) {
         indicatorCounter = 0;
         editImage.SendControl(6, 3, 0);
     }
+}
+
+// Arms a job's first tick `intervalMs` after the start commands; after the mouse's start pause and
+// the reset when the pause was left to the timer.
+void CMainFrameEngine::ArmFirstTick(int timer, int intervalMs)
+{
+    firstTickMs = intervalMs;
+    timers->Arm(timer, startResetDue ? kStartPauseMs : intervalMs);
 }
 
 int CMainFrameEngine::BuildPhase1(JobKind kind)
@@ -161,13 +180,13 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
-    StartCommands();
+    StartCommands(true);
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
     // The first tick waits one interval, reads too: the window repaints the controls the job
     // holds still before it, not in the same turn as a tick's exchanges.
-    timers->Arm(job.timer, jobInterval);
+    ArmFirstTick(job.timer, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -187,14 +206,14 @@ int CMainFrameEngine::StartFirstLoadJob()
         ShowError(*view, TraitsOf(JobKind::FirstLoad).failMessage);
         return 0;
     }
-    StartCommands();
+    StartCommands(true);
     ProgressStart(2 * transfer.listCount);
     view->ShowControl(CtlApply, false);
     view->ShowControl(CtlCancel, false);
     view->ShowStatusPicture(kLoadingPicture);
     transfer.listPos = 0;
     activeJob = static_cast<int>(JobKind::FirstLoad);
-    timers->Arm(TimerFirstLoad, ReadInterval());
+    ArmFirstTick(TimerFirstLoad, ReadInterval());
     jobRunning = 1;
     return 1;
 }
@@ -207,6 +226,14 @@ int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 
 void CMainFrameEngine::OnTimer(int id)
 {
+    if (startResetDue && id != TimerRestartWait) {
+        // The mouse's start pause is over: the reset, and the job's first tick when it is due.
+        startResetDue = 0;
+        timers->Stop(id);
+        ResetIndicator();
+        timers->Arm(id, firstTickMs);
+        return;
+    }
     if (id == TimerMemoryRead || id == TimerMemoryWrite) {
         MemoryTick(id);
         return;
@@ -583,6 +610,7 @@ void CMainFrameEngine::StopAllJobTimers()
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
     memoryEndDue = 0;
+    startResetDue = 0;
     timers->Stop(TimerTextRead);
     textJob.active = false;
 }

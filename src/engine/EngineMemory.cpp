@@ -15,7 +15,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int kStartPauseMs = 40;
 constexpr int kEndPauseMs = 10;
 
 QString HexAddress(int address)
@@ -84,17 +83,12 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
     WatchMouse();
     // The start commands of every job; the lit indicator then stays put, as a whole-memory
     // transfer would triple its exchanges with indicator steps.
-    editImage.SendControl(5, 0, 0);
-    pauser->Pause(kStartPauseMs);
-    if (editImage.Family() != kFamilyKX63) {
-        indicatorCounter = 0;
-        editImage.SendControl(6, 3, 0);
-    }
+    StartCommands(true);
     memoryJob.Begin(kind, transferImage, kind == MemoryJobKind::Backup ? nullptr : &memoryBackup);
     ProgressStart(memoryJob.Total());
     view->MemoryProgress(0, memoryJob.Total());
     // As every job's: the window repaints the controls the job holds still before the first tick.
-    timers->Arm(TimerMemoryRead, jobInterval);
+    ArmFirstTick(TimerMemoryRead, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;

@@ -313,7 +313,9 @@ private:
     void EndReads(const JobTraits& job, int timer);
     void Phase2ReadTick(const JobTraits& job);
     int PrepareUpload(JobKind kind);
-    void StartCommands();
+    void StartCommands(bool firstTickFollows = false);
+    void ResetIndicator();
+    void ArmFirstTick(int timer, int intervalMs);
     void Tick(const JobTraits& job, bool phase2);
     void FinishRead(const JobTraits& job);
     void FinishWrite(const JobTraits& job);
@@ -401,6 +403,10 @@ private:
     size_t phase2ReadPos = 0;
     // A whole-memory job's reads are done and its end is the next tick's.
     uint8_t memoryEndDue = 0;
+    // The job's first tick is the end of the mouse's start pause: it resets the indicator and arms
+    // the first tick proper `firstTickMs` later.
+    uint8_t startResetDue = 0;
+    int firstTickMs = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking

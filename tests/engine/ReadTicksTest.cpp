@@ -206,18 +206,21 @@ TEST(ReadTicks, EveryReadJobReadsTheSameInFewerTicksWithOneIndicatorStepEach)
         EXPECT_EQ(FirstCellApart(before.engine.editImage, timed.engine.editImage), -1);
         EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
 
-        // Fewer ticks, none of them idle but the first of a job the user starts: it waits one
-        // interval, for the window to show the controls the job holds still.
+        // Fewer ticks, none of them idle but the mouse's start pause, a timer's wait now, and
+        // the first tick of a job the user starts: it waits one interval more, for the window to
+        // show the controls the job holds still.
         EXPECT_LT(timed.ticks, before.ticks);
-        ASSERT_FALSE(timed.timers.arms.empty());
-        EXPECT_EQ(timed.timers.arms.front().second,
+        ASSERT_GE(timed.timers.arms.size(), 2u);
+        EXPECT_EQ(timed.timers.arms[0].second, kStartPauseMs);
+        EXPECT_EQ(timed.timers.arms[1].second,
                   c.job == Job::FirstLoad ? 0 : timed.engine.jobInterval);
-        for (size_t i = 1; i < timed.timers.arms.size(); ++i)
+        for (size_t i = 2; i < timed.timers.arms.size(); ++i)
             EXPECT_EQ(timed.timers.arms[i].second, 0) << std::hex << timed.timers.arms[i].first;
-        // Timed, the job's end has a tick of its own, after the last read tick.
+        // Timed, the indicator's reset after the start pause and the job's end have ticks of
+        // their own.
         const bool indicators = c.job != Job::Backup;
         EXPECT_EQ(IndicatorSteps(*before.mouse), indicators ? before.ticks : 0);
-        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks - 1 : 0);
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks - 2 : 0);
     }
 }
 
@@ -260,8 +263,9 @@ TEST(ReadTicks, ATickReadsWhatFitsInItsTime)
 // The mouse time of each tick, from the recorded pauses, and its reads.
 struct TickRecord
 {
-    long long mouseMs = 0; // the tick's exchanges, its end commands left out
+    long long mouseMs = 0; // the tick's exchanges, its start and end commands left out
     int reads = 0;
+    int startCommands = 0; // the indicator's reset after the start pause
     int endCommands = 0;
     std::vector<int> pauses;
 };
@@ -285,7 +289,8 @@ std::vector<TickRecord> FireAndRecord(Rig& rig, int latencyMs)
         for (size_t i = controls; i < rig.mouse->controls.size(); ++i)
             if (!IsIndicatorStep(rig.mouse->controls[i])) {
                 t.mouseMs -= latencyMs;
-                ++t.endCommands;
+                ++(rig.mouse->controls[i] == HidReport{0, 0xC4, 6, 3, 0, 0} ? t.startCommands
+                                                                            : t.endCommands);
             }
         ticks.push_back(t);
     }
@@ -344,13 +349,21 @@ TEST(ReadTicks, AProfileLoadReadsItsScriptsTableEntriesInTicksWithinTheirTime)
             for (int p : t.pauses)
                 EXPECT_EQ(p, c.latencyMs) << i;
         }
-        // The end in a tick of its own: no read in it, no end command before it.
-        ASSERT_GE(ticks[1].size(), 2u);
+        // The mouse's start pause is a timer's wait, not a sleep: the reset after it and the end
+        // each in a tick of their own, with no read.
+        EXPECT_EQ(
+            std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(), kStartPauseMs), 1);
+        EXPECT_EQ(std::count(timed.pauser.pauses.begin(), timed.pauser.pauses.end(), kStartPauseMs),
+                  0);
+        EXPECT_EQ(timed.timers.arms.front().second, kStartPauseMs);
+        ASSERT_GE(ticks[1].size(), 3u);
+        EXPECT_EQ(ticks[1].front().reads, 0);
+        EXPECT_EQ(ticks[1].front().startCommands, 1);
         EXPECT_EQ(ticks[1].back().reads, 0);
         EXPECT_EQ(ticks[1].back().endCommands, 1);
-        for (size_t i = 0; i + 1 < ticks[1].size(); ++i)
-            EXPECT_EQ(ticks[1][i].endCommands, 0) << i;
-        EXPECT_EQ(IndicatorSteps(*timed.mouse), static_cast<int>(ticks[1].size()) - 1);
+        for (size_t i = 1; i + 1 < ticks[1].size(); ++i)
+            EXPECT_TRUE(ticks[1][i].startCommands == 0 && ticks[1][i].endCommands == 0) << i;
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), static_cast<int>(ticks[1].size()) - 2);
         // The same reads in the same order, the same commands, lists, flags and images.
         EXPECT_EQ(Addresses(*timed.mouse, 0xDF), Addresses(*before.mouse, 0xDF));
         EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
@@ -422,7 +435,8 @@ TEST(ReadTicks, ABackupEndsInATickOfItsOwn)
             continue;
         }
         const std::vector<TickRecord> ticks = FireAndRecord(rig, 2);
-        ASSERT_GE(ticks.size(), 2u);
+        ASSERT_GE(ticks.size(), 3u);
+        EXPECT_EQ(ticks.front().startCommands, 1);
         EXPECT_EQ(ticks.back().reads, 0);
         EXPECT_EQ(ticks.back().endCommands, 1);
         for (size_t i = 0; i + 1 < ticks.size(); ++i) {
@@ -542,8 +556,8 @@ TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
         }
         spaced += interval > 0;
     }
-    // The first tick, three writes and the read-back's first tick after the last one.
-    EXPECT_EQ(spaced, 1 + 3 + 1);
+    // The start pause, the first tick, three writes and the read-back's first tick after the last.
+    EXPECT_EQ(spaced, 1 + 1 + 3 + 1);
     EXPECT_LT(rig.ticks, 6169 / 3 + 10);
 }
 
