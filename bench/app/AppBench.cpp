@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 using namespace vantor;
 
@@ -178,21 +179,16 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         }
     }
     state.counters["longest_stall_ms"] = longest;
-    state.counters["profile_load_ms"] = each[0];
-    state.counters["script_profile_load_ms"] = each[1];
-    state.counters["verified_save_ms"] = each[2];
-    state.counters["backup_ms"] = each[3];
-    // Apart: the last tick of each job with its end (the protocol's 30 ms pause after a save, the
-    // backup file's write), whose heartbeat comes after the job.
-    state.counters["profile_load_end_ms"] = ends[0];
-    state.counters["script_profile_load_end_ms"] = ends[1];
-    state.counters["verified_save_end_ms"] = ends[2];
-    state.counters["backup_end_ms"] = ends[3];
-    // And the click that starts each job (its start commands; the read now of a script load).
-    state.counters["profile_load_start_ms"] = starts[0];
-    state.counters["script_profile_load_start_ms"] = starts[1];
-    state.counters["verified_save_start_ms"] = starts[2];
-    state.counters["backup_start_ms"] = starts[3];
+    // Apart, `_end`: the last tick of each job with its end (the protocol's 30 ms pause after a
+    // save, the backup file's write), whose heartbeat comes after the job; `_start`: the click that
+    // starts it (its start commands; for the loads also the switch of the profile page).
+    const char* const names[] = {"profile_load", "script_profile_load", "verified_save", "backup"};
+    for (size_t j = 0; j < std::size(names); ++j) {
+        const std::string name = names[j];
+        state.counters[name + "_ms"] = each[j];
+        state.counters[name + "_end_ms"] = ends[j];
+        state.counters[name + "_start_ms"] = starts[j];
+    }
 }
 BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
