@@ -20,6 +20,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -636,10 +637,9 @@ bool HexOrNumber(const toml::node& node, int& value)
     return ok && value >= 0 && value <= 0xFFFF;
 }
 
-int Distance(const QString& a, const QString& b)
+// `x` and `y` in lower case.
+int Distance(const QString& x, const QString& y)
 {
-    const QString x = a.toLower();
-    const QString y = b.toLower();
     // Edits of one character each, two neighbours swapped counting as one.
     const size_t n = static_cast<size_t>(y.size()) + 1;
     std::vector<int> d((static_cast<size_t>(x.size()) + 1) * n);
@@ -693,8 +693,13 @@ QString NearestName(const QString& word, const QStringList& names)
         return {};
     QString best;
     int bestDistance = std::max<int>(2, static_cast<int>(word.size()) / 3) + 1;
+    const QString lower = word.toLower();
     for (const QString& name : names) {
-        const int d = Distance(word, name);
+        // Names longer or shorter by the best distance or more cannot come nearer.
+        const QString other = name.toLower();
+        if (std::abs(other.size() - lower.size()) >= bestDistance)
+            continue;
+        const int d = Distance(lower, other);
         if (d < bestDistance) {
             bestDistance = d;
             best = name;
