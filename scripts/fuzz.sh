@@ -8,7 +8,8 @@
 # per target the inputs run and the inputs a second (both summed over its workers), the edges
 # covered (the most any worker reached) and the findings; the status is 1 when any target found
 # something. Each worker writes its own log to build/fuzz/logs (TARGET.log, with workers
-# TARGET.1.log, TARGET.2.log, ...).
+# TARGET.1.log, TARGET.2.log, ...). FIRST_WORKER=K numbers the workers from K on, so that a second
+# run adds workers to a target that is still running without touching the first run's logs.
 #   scripts/fuzz.sh                        one minute each
 #   WORKERS=4 scripts/fuzz.sh 3600         the long form (see the README for the figures to expect)
 set -uo pipefail
@@ -43,9 +44,15 @@ if [ -n "${TARGETS:-}" ]; then
 fi
 jobs=${JOBS:-${#targets[@]}}
 workers=${WORKERS:-1}
-case "$workers" in
-'' | *[!0-9]* | 0) echo "fuzz.sh: WORKERS must be a whole number of 1 or more" >&2; exit 2 ;;
-esac
+first=${FIRST_WORKER:-1}
+for count in "$workers" "$first"; do
+    case "$count" in
+    '' | *[!0-9]* | 0)
+        echo "fuzz.sh: WORKERS and FIRST_WORKER must be whole numbers of 1 or more" >&2
+        exit 2
+        ;;
+    esac
+done
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF -DVANTOR_BENCH=OFF >/dev/null || exit 2
@@ -56,10 +63,10 @@ mkdir -p "$out/findings" "$out/logs"
 
 # The logs of a target's workers.
 logs_of() {
-    if [ "$workers" -eq 1 ]; then
+    if [ "$workers" -eq 1 ] && [ "$first" -eq 1 ]; then
         echo "$out/logs/$1.log"
     else
-        for w in $(seq 1 "$workers"); do echo "$out/logs/$1.$w.log"; done
+        for w in $(seq "$first" $((first + workers - 1))); do echo "$out/logs/$1.$w.log"; done
     fi
 }
 
@@ -69,8 +76,8 @@ run_target() {
     shift 2
     binary=$(find "$out/fuzz" -type f -name "$name" -perm -u+x | head -n 1)
     mkdir -p "$out/corpus/$name"
-    rm -f "$out/logs/$name.log" "$out/logs/$name".[0-9]*.log
     for log in $(logs_of "$name"); do
+        rm -f "$log"
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
             "$binary" "$@" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
             -rss_limit_mb=2048 -artifact_prefix="$out/findings/$name-" "$out/corpus/$name" \
