@@ -61,7 +61,7 @@ public:
     bool descriptorsReadable = true; // the hidraw nodes' report descriptors can be read
     int available = 1;
     std::vector<HidInterfaceInfo> otherInterfaces; // further HID interfaces present on the bus
-    long long opens = 0; // every open attempt, to prove who touched the bus
+    long long opens = 0;           // every open attempt, to prove who touched the bus
     long long descriptorReads = 0; // report descriptors read, as a listing of hidraw nodes does
 
     int IsAvailable() const override { return available; }
