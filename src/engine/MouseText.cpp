@@ -20,7 +20,9 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -36,6 +38,15 @@ namespace {
 QString Q(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The whole number a value holds; none for any other kind of value. A float is not converted: the
+// TOML library would convert one beyond the integers on undefined behaviour.
+std::optional<int64_t> WholeNumber(const toml::node& node)
+{
+    if (const toml::value<int64_t>* number = node.as_integer())
+        return number->get();
+    return std::nullopt;
 }
 
 QString Hex2(int value)
@@ -588,8 +599,8 @@ struct Walker
     // An integer in low..high.
     int Integer(const toml::node& node, const QString& name, int low, int high, int& value)
     {
-        const auto v = node.value<int64_t>();
-        if (!node.is_integer() || !v || *v < low || *v > high)
+        const std::optional<int64_t> v = WholeNumber(node);
+        if (!v || *v < low || *v > high)
             return Fail(
                 &node,
                 QStringLiteral("%1 takes a whole number %2..%3").arg(name).arg(low).arg(high));
@@ -623,7 +634,7 @@ struct Walker
 // A hexadecimal "0x3a1d" or a whole number.
 bool HexOrNumber(const toml::node& node, int& value)
 {
-    if (const auto n = node.value<int64_t>(); node.is_integer() && n && *n >= 0 && *n <= 0xFFFF) {
+    if (const std::optional<int64_t> n = WholeNumber(node); n && *n >= 0 && *n <= 0xFFFF) {
         value = static_cast<int>(*n);
         return true;
     }
@@ -636,10 +647,9 @@ bool HexOrNumber(const toml::node& node, int& value)
     return ok && value >= 0 && value <= 0xFFFF;
 }
 
-int Distance(const QString& a, const QString& b)
+// `x` and `y` in lower case.
+int Distance(const QString& x, const QString& y)
 {
-    const QString x = a.toLower();
-    const QString y = b.toLower();
     // Edits of one character each, two neighbours swapped counting as one.
     const size_t n = static_cast<size_t>(y.size()) + 1;
     std::vector<int> d((static_cast<size_t>(x.size()) + 1) * n);
@@ -693,8 +703,13 @@ QString NearestName(const QString& word, const QStringList& names)
         return {};
     QString best;
     int bestDistance = std::max<int>(2, static_cast<int>(word.size()) / 3) + 1;
+    const QString lower = word.toLower();
     for (const QString& name : names) {
-        const int d = Distance(word, name);
+        // Names longer or shorter by the best distance or more cannot come nearer.
+        const QString other = name.toLower();
+        if (std::abs(other.size() - lower.size()) >= bestDistance)
+            continue;
+        const int d = Distance(lower, other);
         if (d < bestDistance) {
             bestDistance = d;
             best = name;

@@ -81,14 +81,22 @@ inline constexpr std::array<OpcodeRange, 16> kOpcodeTable = {{
     {0xFF, 0xFF, {1, KindControl}},    // script stop
 }};
 
+// The table above by opcode: every row's lookup is one step.
+inline constexpr std::array<InstructionInfo, 256> kInstructionOfOpcode = [] {
+    std::array<InstructionInfo, 256> out{};
+    for (int op = 0; op < 256; ++op) {
+        out[static_cast<size_t>(op)] = {1, KindControl};
+        for (const OpcodeRange& range : kOpcodeTable)
+            if (op >= range.first && op <= range.last)
+                out[static_cast<size_t>(op)] = range.info;
+    }
+    return out;
+}();
+
 // Length in bytes and row kind of the instruction `opcode` (only its low 8 bits count).
 inline constexpr InstructionInfo InstructionLength(int opcode)
 {
-    const int op = opcode & 0xFF;
-    for (const OpcodeRange& range : kOpcodeTable)
-        if (op >= range.first && op <= range.last)
-            return range.info;
-    return {1, KindControl};
+    return kInstructionOfOpcode[static_cast<size_t>(opcode & 0xFF)];
 }
 
 inline constexpr bool IsKeyOpcode(int opcode)

@@ -89,10 +89,9 @@ std::u16string MarkLabel(const CmdRow& row, int kind)
     case MarkMotion:
     case MarkConsumer: {
         const std::u16string_view name = OpcodeName(row.opcode);
-        std::u16string text = row.text;
-        if (text.compare(0, name.size(), name) == 0)
-            text.erase(0, name.size());
-        return text;
+        if (row.text.compare(0, name.size(), name) == 0)
+            return row.text.substr(name.size());
+        return row.text;
     }
     case MarkAllKeysUp:
         return u"All Up";
@@ -243,27 +242,31 @@ void CollectWarnings(TimelineLayout& layout, int rowCount)
     // Every pass may meet the same fault of a row again: it is named once.
     constexpr int kKinds = WarnCut + 1;
     std::vector<uint8_t> named(static_cast<size_t>(kKinds) * static_cast<size_t>(rowCount), 0);
-    const auto add = [&out, &named, rowCount](int kind, int row, std::u16string text) {
+    // The words are made only for the first time a fault is met: every pass of a long loop
+    // meets them again.
+    const auto first = [&named, rowCount](int kind, int row) {
         uint8_t& seen = named[static_cast<size_t>(kind) * static_cast<size_t>(rowCount) +
                               static_cast<size_t>(row)];
-        if (seen)
-            return;
+        const bool fresh = seen == 0;
         seen = 1;
+        return fresh;
+    };
+    const auto add = [&out](int kind, int row, std::u16string text) {
         out.push_back({kind, row, std::move(text) + RowNumber(row)});
     };
     for (const TimelineSpan& span : layout.spans)
-        if (span.end == SpanHeld)
+        if (span.end == SpanHeld && first(WarnNeverReleased, span.pressRow))
             add(WarnNeverReleased, span.pressRow, lane(span.lane) + u" is never released");
     for (const TimelineMark& mark : layout.marks) {
-        if (mark.kind == MarkPressAgain)
+        if (mark.kind == MarkPressAgain && first(WarnPressAgain, mark.row))
             add(WarnPressAgain, mark.row, lane(mark.lane) + u" is pressed while already held");
-        else if (mark.kind == MarkLoneRelease)
+        else if (mark.kind == MarkLoneRelease && first(WarnLoneRelease, mark.row))
             add(WarnLoneRelease, mark.row, lane(mark.lane) + u" is released while not held");
-        else if (mark.kind == MarkLoneLoopEnd)
+        else if (mark.kind == MarkLoneLoopEnd && first(WarnLoneLoopEnd, mark.row))
             add(WarnLoneLoopEnd, mark.row, Words("A loop end closes no loop"));
     }
     for (const TimelineLoop& loop : layout.loops)
-        if (loop.endRow < 0)
+        if (loop.endRow < 0 && first(WarnOpenLoop, loop.startRow))
             add(WarnOpenLoop, loop.startRow, Words("A loop is never closed: it runs to the end"));
     std::stable_sort(
         out.begin(), out.end(),
@@ -310,6 +313,7 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
     // The run: the body after a loop start, the end row included, runs as often as the count
     // says; a loop never closed runs to the end.
     const LoopMatch match = MatchLoops(rows);
+    int64_t rowsRun = 0; // rows the mouse runs, every pass counted
     {
         std::vector<int64_t> factor = {1};
         int64_t run = 0;
@@ -317,6 +321,7 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
             const int64_t rowMs = layout.rowStartMs[static_cast<size_t>(i) + 1] -
                                   layout.rowStartMs[static_cast<size_t>(i)];
             run = SatAdd(run, SatMul(rowMs, factor.back()));
+            rowsRun = SatAdd(rowsRun, factor.back());
             const int op = rows[static_cast<size_t>(i)].opcode & 0xFF;
             if (op == OpLoopStart)
                 factor.push_back(
@@ -331,6 +336,7 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
     std::vector<std::pair<int, int64_t>> steps; // row, start
     if (options.everyPass) {
         CPassWalker walker(rows, layout.tickMs, match, layout);
+        walker.steps.reserve(static_cast<size_t>(std::min<int64_t>(rowsRun, kMaxPassRows)));
         walker.Walk(0, n, 0);
         steps = std::move(walker.steps);
         layout.totalMs = walker.t;
@@ -400,16 +406,57 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
 
     // Bars and marks. A press of something already down changes nothing and its first release
     // lets it go, as a keyboard report does; All Keys Up lets every key go, not the buttons.
+    // What a row does is worked out once per row: every pass of a loop meets the row again.
+    enum RowPart : int
+    {
+        PartNone,    // a loop row, already a bracket
+        PartPress,   // opens a bar, or marks a press again
+        PartRelease, // closes a bar, or marks a lone release
+        PartSingle,  // a mark of its own
+    };
+    struct RowShape
+    {
+        int part = PartNone;
+        int lane = -1;
+        int markKind = 0; // the mark the row makes, when it makes one
+        bool allKeysUp = false;
+        std::u16string label;
+    };
+    std::vector<RowShape> shapes(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CmdRow& row = rows[static_cast<size_t>(i)];
+        const int op = row.opcode & 0xFF;
+        const int kind = InstructionLength(op).kind;
+        RowShape& shape = shapes[static_cast<size_t>(i)];
+        if (match.loneEnd[static_cast<size_t>(i)]) {
+            shape = {PartSingle, laneOf({LaneControl, 0}), MarkLoneLoopEnd, false, {}};
+        } else if (const LaneSlot key = LaneOf(op); key.kind >= 0) {
+            shape.lane = laneOf(key);
+            if (kind == KindKeyDown || kind == KindButtonDown) {
+                shape.part = PartPress;
+                shape.markKind = MarkPressAgain;
+            } else if (kind == KindKeyUp || kind == KindButtonUp) {
+                shape.part = PartRelease;
+                shape.markKind = MarkLoneRelease;
+            } else {
+                shape.part = PartSingle;
+                shape.markKind = SingleMarkKind(op);
+                shape.allKeysUp = op == OpAllKeysUp;
+            }
+        }
+        if (shape.part != PartNone)
+            shape.label = MarkLabel(row, shape.markKind);
+    }
     std::vector<int> held(layout.lanes.size(), -1); // open span per lane
+    int keysHeld = 0;                               // key lanes with an open span
     const auto show = [&layout](int row, TimelineRef item) {
         TimelineRef& shown = layout.rowItem[static_cast<size_t>(row)];
         if (shown.kind == ItemNone)
             shown = item;
     };
-    const auto addMark = [&](int lane, int row, int kind, int64_t at) {
+    const auto addMark = [&](const RowShape& shape, int row, int64_t at) {
         show(row, {ItemMark, static_cast<int>(layout.marks.size())});
-        layout.marks.push_back(
-            {lane, row, kind, at, MarkLabel(rows[static_cast<size_t>(row)], kind)});
+        layout.marks.push_back({shape.lane, row, shape.markKind, at, shape.label});
     };
     const auto closeSpan = [&](int lane, int row, int end, int64_t at) {
         const int index = held[static_cast<size_t>(lane)];
@@ -421,38 +468,47 @@ TimelineLayout LayOutTimeline(std::span<const CmdRow> rows, int tickMs,
         if (end == SpanReleased)
             show(row, {ItemSpan, index});
         held[static_cast<size_t>(lane)] = -1;
+        keysHeld -= layout.lanes[static_cast<size_t>(lane)].kind == LaneKey;
     };
+    // Every pass of a long loop adds its bars and marks again: room for all of them at once.
+    size_t presses = 0;
+    size_t singles = 0;
     for (const auto& [i, at] : steps) {
-        const CmdRow& row = rows[static_cast<size_t>(i)];
-        const int op = row.opcode & 0xFF;
-        const int kind = InstructionLength(op).kind;
-        if (match.loneEnd[static_cast<size_t>(i)]) {
-            addMark(laneOf({LaneControl, 0}), i, MarkLoneLoopEnd, at);
-            continue;
-        }
-        const LaneSlot key = LaneOf(op);
-        if (key.kind < 0)
-            continue; // a loop row, already a bracket
-        const int lane = laneOf(key);
-        if (kind == KindKeyDown || kind == KindButtonDown) {
+        const int part = shapes[static_cast<size_t>(i)].part;
+        presses += part == PartPress;
+        singles += part != PartNone;
+    }
+    layout.spans.reserve(presses);
+    layout.marks.reserve(singles);
+    for (const auto& [i, at] : steps) {
+        const RowShape& shape = shapes[static_cast<size_t>(i)];
+        const int lane = shape.lane;
+        switch (shape.part) {
+        case PartPress:
             if (held[static_cast<size_t>(lane)] >= 0) {
-                addMark(lane, i, MarkPressAgain, at);
-                continue;
+                addMark(shape, i, at);
+                break;
             }
             held[static_cast<size_t>(lane)] = static_cast<int>(layout.spans.size());
+            keysHeld += layout.lanes[static_cast<size_t>(lane)].kind == LaneKey;
             show(i, {ItemSpan, static_cast<int>(layout.spans.size())});
             layout.spans.push_back({lane, i, -1, -1, SpanHeld, at, layout.totalMs});
-        } else if (kind == KindKeyUp || kind == KindButtonUp) {
+            break;
+        case PartRelease:
             if (held[static_cast<size_t>(lane)] >= 0)
                 closeSpan(lane, i, SpanReleased, at);
             else
-                addMark(lane, i, MarkLoneRelease, at);
-        } else {
-            if (op == OpAllKeysUp)
-                for (size_t l = 0; l < layout.lanes.size(); ++l)
+                addMark(shape, i, at);
+            break;
+        case PartSingle:
+            if (shape.allKeysUp)
+                for (size_t l = 0; l < layout.lanes.size() && keysHeld > 0; ++l)
                     if (layout.lanes[l].kind == LaneKey && held[l] >= 0)
                         closeSpan(static_cast<int>(l), i, SpanAllKeysUp, at);
-            addMark(lane, i, SingleMarkKind(op), at);
+            addMark(shape, i, at);
+            break;
+        default:
+            break;
         }
     }
     layout.stepRow.reserve(steps.size());

@@ -148,14 +148,44 @@ struct Usage
     uint16_t page, usage;
 };
 
+// Interface 1's paths, made from the mouse's path (interface 0's): on hidraw its node, on Windows
+// one path per top-level collection.
+constexpr std::u16string_view kSecondNode = u"-if1";
+constexpr int kSecondCollections = 3;
+
+std::u16string CollectionPath(const std::u16string& path, int collection)
+{
+    std::u16string out = path;
+    const size_t at = out.find(u"&MI_00");
+    if (at != std::u16string::npos)
+        out.replace(at, 6, u"&MI_01&Col0" + std::u16string(1, char16_t(u'1' + collection)));
+    return out;
+}
+
 } // namespace
+
+// Whether `path` is one of the paths InterfacesOf lists for the mouse: told from the paths alone,
+// so that an open reads no report descriptors and costs the same for every mouse on the bus.
+bool CSimulatedHidBus::HasPath(const Slot& slot, std::u16string_view path) const
+{
+    if (slot.path == path)
+        return true;
+    if (windowsPaths) {
+        for (int c = 0; c < kSecondCollections; ++c)
+            if (CollectionPath(slot.path, c) == path)
+                return true;
+        return false;
+    }
+    return path.size() == slot.path.size() + kSecondNode.size() && path.starts_with(slot.path) &&
+           path.ends_with(kSecondNode);
+}
 
 // A mouse shows up as its mouse collection on interface 0 and three top-level collections on
 // interface 1, the third of which is mouse class too and must be left out by the device search.
 // Windows gives every top-level collection a path of its own; on hidraw one node serves all
 // collections of an interface, and the listing names every collection with a usage, nested ones
 // included, as hidapi does; the node's report descriptor then tells the top-level ones.
-std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) const
+std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot)
 {
     const SimIdentity& id = slot.mouse->Identity();
     HidInterfaceInfo base;
@@ -174,12 +204,9 @@ std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) c
         mouse.interfaceNumber = 0;
         out.push_back(mouse);
         const Usage second[] = {{0x01, 0x06}, {0x0C, 0x01}, {kMouseUsagePage, kMouseUsage}};
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kSecondCollections; ++c) {
             HidInterfaceInfo iface = base;
-            iface.path = slot.path;
-            const size_t at = iface.path.find(u"&MI_00");
-            if (at != std::u16string::npos)
-                iface.path.replace(at, 6, u"&MI_01&Col0" + std::u16string(1, char16_t(u'1' + c)));
+            iface.path = CollectionPath(slot.path, c);
             iface.usagePage = second[c].page;
             iface.usage = second[c].usage;
             iface.interfaceNumber = 1;
@@ -188,7 +215,7 @@ std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) c
         return out;
     }
 
-    const std::u16string node1 = slot.path + u"-if1";
+    const std::u16string node1 = slot.path + std::u16string(kSecondNode);
     struct Listed
     {
         const std::u16string* path;
@@ -210,6 +237,7 @@ std::vector<HidInterfaceInfo> CSimulatedHidBus::InterfacesOf(const Slot& slot) c
     return TopLevelInterfaces(out, [&](const std::u16string& path, std::vector<uint8_t>& bytes) {
         if (!descriptorsReadable)
             return 0;
+        ++descriptorReads;
         bytes = path == slot.path ? kInterface0Descriptor : kInterface1Descriptor;
         return 1;
     });
@@ -238,11 +266,7 @@ HidHandle CSimulatedHidBus::Open(std::u16string_view path, OpenMode mode)
     if (!available || path.empty())
         return kNoHandle;
     for (const Slot& slot : slots) {
-        bool match = slot.path == path;
-        if (!match)
-            for (const HidInterfaceInfo& info : InterfacesOf(slot))
-                match = match || info.path == path;
-        if (!match)
+        if (!HasPath(slot, path))
             continue;
         if (!slot.mouse->AcceptOpen())
             return kNoHandle;

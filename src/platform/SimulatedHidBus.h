@@ -61,7 +61,8 @@ public:
     bool descriptorsReadable = true; // the hidraw nodes' report descriptors can be read
     int available = 1;
     std::vector<HidInterfaceInfo> otherInterfaces; // further HID interfaces present on the bus
-    long long opens = 0; // every open attempt, to prove who touched the bus
+    long long opens = 0;           // every open attempt, to prove who touched the bus
+    long long descriptorReads = 0; // report descriptors read, as a listing of hidraw nodes does
 
     int IsAvailable() const override { return available; }
     int ListInterfaces(InterfaceClass cls, std::vector<HidInterfaceInfo>& out) override;
@@ -88,7 +89,8 @@ private:
         std::u16string path;
     };
 
-    std::vector<HidInterfaceInfo> InterfacesOf(const Slot& slot) const;
+    std::vector<HidInterfaceInfo> InterfacesOf(const Slot& slot);
+    bool HasPath(const Slot& slot, std::u16string_view path) const;
     CSimulatedMouse* MouseOfHandle(HidHandle handle) const;
     CSimulatedMouse* ExchangeMouseOfHandle(HidHandle handle) const;
     void Post(bool arrival, const std::u16string& path);

@@ -335,6 +335,44 @@ TEST(MouseText, FaultsNameTheirPlaceAndWriteNothing)
     }
 }
 
+// A number written with a fraction or an exponent is no whole number, however large: refused by
+// its place, never converted (a float beyond the integers once reached undefined behaviour).
+TEST(MouseText, NumbersWithAFractionOrExponentAreRefused)
+{
+    const std::string head = "vendor = \"0x3a1d\"\nproduct = \"0x0066\"\nmodel = \"0x0603\"\n"
+                             "layout = 0\n";
+    struct Case
+    {
+        std::string text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"format = 77777777777777777777777777.7\n" + head,
+         "t.toml:1:10: format takes a whole number 1..1000"},
+        {"format = -9.3e18\n" + head, "t.toml:1:10: format takes a whole number 1..1000"},
+        {"format = 1.0\n" + head, "t.toml:1:10: format takes a whole number 1..1000"},
+        {"format = 1\nvendor = 7.7e25\nproduct = \"0x0066\"\nmodel = \"0x0603\"\nlayout = 0\n",
+         "t.toml:2:10:"},
+        {"format = 1\nvendor = \"0x3a1d\"\nproduct = 102.0\nmodel = \"0x0603\"\nlayout = 0\n",
+         "t.toml:3:11:"},
+        {"format = 1\n" + head + "[sensitivity]\nlevels = 1e300\n",
+         "t.toml:7:10: levels takes a whole number 1..4"},
+        {"format = 1\n" + head + "[sensitivity]\nlevels = inf\n",
+         "t.toml:7:10: levels takes a whole number 1..4"},
+        {"format = 1\n" + head + "[sensitivity]\nlevels = nan\n",
+         "t.toml:7:10: levels takes a whole number 1..4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextMouse m(0x0603, 0x0066, FactoryMemory(0x0603));
+        const std::vector<uint8_t> before = m.mouse->Memory();
+        const QString fault = m.Apply(QString::fromStdString(c.text));
+        EXPECT_TRUE(fault.contains(QLatin1String(c.expected))) << fault.toStdString();
+        EXPECT_TRUE(m.Writes().empty());
+        EXPECT_EQ(m.mouse->Memory(), before);
+    }
+}
+
 // A file for another model or layout is refused before any exchange.
 TEST(MouseText, AnotherModelOrLayoutIsRefusedBeforeAnyExchange)
 {

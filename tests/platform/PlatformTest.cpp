@@ -270,6 +270,38 @@ TEST(SimulatedBus, CollectionsAreListedAsTheRealStacksListThem)
     }
 }
 
+// A listing reads each node's report descriptor once; opening a path reads none, however many
+// mice the bus holds, and every listed path opens to its own mouse.
+TEST(SimulatedBus, OpeningAPathReadsNoReportDescriptors)
+{
+    constexpr int kMice = 40;
+    for (bool windowsPaths : {false, true}) {
+        SCOPED_TRACE(windowsPaths ? "windows" : "hidraw");
+        CSimulatedHidBus bus;
+        bus.windowsPaths = windowsPaths;
+        for (int m = 0; m < kMice; ++m)
+            bus.Plug(Mouse(static_cast<uint16_t>(0x0600 + m)));
+        std::vector<HidInterfaceInfo> listed;
+        ASSERT_EQ(bus.ListInterfaces(InterfaceClass::AnyHid, listed), 1);
+        ASSERT_EQ(listed.size(), size_t{4} * kMice);
+        // Windows gives the collections their own paths and no descriptors.
+        EXPECT_EQ(bus.descriptorReads, windowsPaths ? 0 : 2 * kMice);
+        const long long afterListing = bus.descriptorReads;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            SCOPED_TRACE(i);
+            const HidHandle h = bus.Open(listed[i].path, OpenMode::Identity);
+            ASSERT_NE(h, kNoHandle);
+            HidAttributes attributes{};
+            ASSERT_EQ(bus.GetAttributes(h, attributes), 1);
+            EXPECT_EQ(attributes.version, 0x0600 + static_cast<int>(i / 4));
+            bus.Close(h);
+        }
+        EXPECT_EQ(bus.descriptorReads, afterListing);
+        EXPECT_EQ(bus.Open(listed.back().path + u"x", OpenMode::Identity), kNoHandle);
+        EXPECT_EQ(bus.Open(listed.back().path.substr(1), OpenMode::Identity), kNoHandle);
+    }
+}
+
 TEST(HidapiBackend, EnumeratesAndFailsToOpenAMissingPath)
 {
     CHidapiBackend backend;
