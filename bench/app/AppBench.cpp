@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 using namespace vantor;
 
@@ -104,14 +105,17 @@ static void BM_LongestStallDuringFirstLoad(benchmark::State& state)
 }
 BENCHMARK(BM_LongestStallDuringFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The longest stall while the window loads a profile, saves a few bytes with their read-back and
+// The longest stall while the window loads a profile, loads one whose buttons run scripts (their
+// headers are read before the scripts are listed), saves a few bytes with their read-back and
 // takes a backup, each after the other, against a mouse that takes 2 ms per exchange: every kind
 // of tick the window has (timed reads with indicator steps, writes, read-backs, whole-memory
 // reads), from the first tick of each job to its last.
 static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
 {
     double longest = 0;
-    double each[3] = {0, 0, 0};
+    double each[4] = {0, 0, 0, 0};
+    double ends[4] = {0, 0, 0, 0};
+    double starts[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         SlowMouseWindow rig;
         CMainFrameDlg& window = rig.window;
@@ -138,6 +142,11 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
                 return window.engine.StartJob(JobKind::LoadProfile) == 1;
             },
             [&] {
+                // The factory's third profile runs scripts 2, 2 and 3.
+                window.engine.SelectProfile(3);
+                return window.engine.StartJob(JobKind::LoadProfile) == 1;
+            },
+            [&] {
                 window.engine.verifyWrites = 1;
                 for (int a = 0x0F00; a < 0x0F00 + 30; ++a)
                     window.engine.editImage.SetCell(a, window.engine.editImage.ValueAt(a) ^ 0x5A);
@@ -152,22 +161,34 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         for (size_t j = 0; j < std::size(jobs); ++j) {
             const auto& start = jobs[j];
             stall = 0;
+            QElapsedTimer starter;
+            starter.start();
             if (!start()) {
                 state.SkipWithError("a job did not start");
                 break;
             }
+            starts[j] = std::max(starts[j], starter.nsecsElapsed() / 1e6);
             clock.start();
             heartbeat.start();
             loop.exec();
+            // The last tick with the job's end, up to the window's word that it ended.
+            ends[j] = std::max(ends[j], clock.nsecsElapsed() / 1e6);
             heartbeat.stop();
             each[j] = std::max(each[j], stall);
             longest = std::max(longest, stall);
         }
     }
     state.counters["longest_stall_ms"] = longest;
-    state.counters["profile_load_ms"] = each[0];
-    state.counters["verified_save_ms"] = each[1];
-    state.counters["backup_ms"] = each[2];
+    // Apart, `_end`: the last tick of each job with its end (the protocol's 30 ms pause after a
+    // save, the backup file's write), whose heartbeat comes after the job; `_start`: the click that
+    // starts it (its start commands; for the loads also the switch of the profile page).
+    const char* const names[] = {"profile_load", "script_profile_load", "verified_save", "backup"};
+    for (size_t j = 0; j < std::size(names); ++j) {
+        const std::string name = names[j];
+        state.counters[name + "_ms"] = each[j];
+        state.counters[name + "_end_ms"] = ends[j];
+        state.counters[name + "_start_ms"] = starts[j];
+    }
 }
 BENCHMARK(BM_LongestStallDuringOtherJobs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

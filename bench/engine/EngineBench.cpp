@@ -86,15 +86,18 @@ struct Rig
 };
 
 // `spacedTicks`: the ticks that must wait the job interval first, the writes (and the first
-// read-back after the last of them).
+// read-back after the last of them). The protocol's pauses count to the floor: those slept, and
+// with timed reads the mouse's start pause, which the job's first tick waits instead.
 void Report(benchmark::State& state, double seconds, const Rig& rig, long long spacedTicks = 0)
 {
     const long long exchanges = rig.mouse->exchanges - rig.exchangesBefore;
+    const long long protocolMs =
+        rig.sleeper.totalMs + (rig.engine.readTickBudgetMs > 0 ? kStartPauseMs : 0);
     const double floor = (static_cast<double>(rig.timers.ticks) * rig.engine.jobInterval +
                           static_cast<double>(exchanges) * kLatencyMs) /
                          1000.0;
     const double exchangeFloor =
-        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(rig.sleeper.totalMs) +
+        (static_cast<double>(exchanges) * kLatencyMs + static_cast<double>(protocolMs) +
          static_cast<double>(spacedTicks * rig.engine.jobInterval)) /
         1000.0;
     state.counters["ticks"] = static_cast<double>(rig.timers.ticks);
@@ -127,14 +130,15 @@ BENCHMARK(BM_FirstLoad)
     ->Iterations(3)
     ->UseRealTime();
 
-// Profile 2 loaded from the mouse after the first load (its buttons call scripts 0 and 1).
+// A profile loaded from the mouse after the first load: profile 2 (its buttons run no script) or
+// profile 3 (scripts 1, 1 and 2: their table entries are read before phase 2 lists them).
 void BM_ProfileLoad(benchmark::State& state)
 {
     for (auto _ : state) {
         Rig rig(state.range(0) == 1);
         rig.engine.Connect();
         rig.RunUntilIdle();
-        rig.engine.SelectProfile(2);
+        rig.engine.SelectProfile(static_cast<int>(state.range(1)));
         rig.Mark();
         const auto start = std::chrono::steady_clock::now();
         if (rig.engine.StartJob(JobKind::LoadProfile) != 1) {
@@ -146,8 +150,10 @@ void BM_ProfileLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProfileLoad)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 3})
+    ->Args({1, 3})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

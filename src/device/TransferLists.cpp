@@ -232,16 +232,39 @@ int ScriptRange(const CIcKX41Vx& image, int code, ScriptFlags& taken, int& start
     return length;
 }
 
+std::vector<int> ReferencedDataReads(const CIcKX41Vx& image, int profile, bool firstLoad)
+{
+    std::vector<int> reads;
+    const int family = image.Family();
+    if (firstLoad)
+        return reads;
+    if (family == kKX63) {
+        for (int slot = 0; slot < kMacroSlots; ++slot)
+            for (int i = 0; i < kBlockHeaderBytes; ++i)
+                reads.push_back(ActionBlockAddress(slot) + i);
+        return reads;
+    }
+    if (!ValidProfile(profile) || ProfileBase(family, profile) < 0)
+        return reads;
+    // The profile area was moved without the script table: the entries its buttons need.
+    ForEachFunctionCode(image, profile, [&](int code) {
+        const int script = ScriptOfRow(family, code);
+        if (script < 0)
+            return;
+        reads.push_back(ScriptModeAddress(script));
+        const int header = ScriptHeaderAddress(family, script);
+        for (int i = 0; i < kScriptHeaderBytes; ++i)
+            reads.push_back(header + i);
+    });
+    return reads;
+}
+
 // KX63 phase 2: the instruction bytes of all six action blocks, whose headers a later load reads
 // first. The blocks are the family's scripts, so the scripts the buttons run are among them.
-static int AppendKX63LoadData(TransferState& state, CIcKX41Vx& image, bool firstLoad,
-                              int countBefore)
+static int AppendKX63LoadData(TransferState& state, CIcKX41Vx& image, int countBefore)
 {
     for (int slot = 0; slot < kMacroSlots; ++slot) {
         const int block = ActionBlockAddress(slot);
-        if (!firstLoad)
-            for (int i = 0; i < kBlockHeaderBytes; ++i)
-                image.ReadCell(block + i);
         int length = ByteAt(image, block);
         if (length > kMacroLengthTrusted) {
             length = 0;
@@ -255,14 +278,19 @@ static int AppendKX63LoadData(TransferState& state, CIcKX41Vx& image, bool first
     return state.listCount > countBefore ? 1 : 0;
 }
 
-int AppendReferencedData(TransferState& state, CIcKX41Vx& image, int profile, bool firstLoad)
+int AppendReferencedData(TransferState& state, CIcKX41Vx& image, int profile, bool firstLoad,
+                         bool readsDone)
 {
     const int family = image.Family();
     const int countBefore = state.listCount;
-    if (family == kKX63)
-        return AppendKX63LoadData(state, image, firstLoad, countBefore);
-    if (!ValidProfile(profile) || ProfileBase(family, profile) < 0)
+    if (family != kKX63 && (!ValidProfile(profile) || ProfileBase(family, profile) < 0))
         return 0;
+    // A failed read leaves the cell as it was.
+    if (!readsDone)
+        for (int address : ReferencedDataReads(image, profile, firstLoad))
+            image.ReadCell(address);
+    if (family == kKX63)
+        return AppendKX63LoadData(state, image, countBefore);
     for (int slot = 0; slot < kMacroSlots; ++slot) {
         const int block = MacroBlockAddress(family, profile, slot);
         int length = ByteAt(image, block);
@@ -274,19 +302,6 @@ int AppendReferencedData(TransferState& state, CIcKX41Vx& image, int profile, bo
             return 0;
         if (IsEdit(state, image))
             state.macroLoaded[static_cast<size_t>(profile - 1)][static_cast<size_t>(slot)] = 1;
-    }
-    if (!firstLoad) {
-        // The profile area was moved without the script table: fetch the entries its buttons
-        // need. A failed read leaves the entry as it was.
-        ForEachFunctionCode(image, profile, [&](int code) {
-            const int script = ScriptOfRow(family, code);
-            if (script < 0)
-                return;
-            image.ReadCell(ScriptModeAddress(script));
-            const int header = ScriptHeaderAddress(family, script);
-            for (int i = 0; i < kScriptHeaderBytes; ++i)
-                image.ReadCell(header + i);
-        });
     }
     ScriptFlags taken{};
     if (!AppendScriptRanges(state, image, profile, taken))

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vantor {
 
@@ -63,9 +64,16 @@ int AppendKX63Script(TransferState& state, CIcKX41Vx& image, int script, bool re
 // in `taken` or longer than its limit gives 0. Marks the script taken otherwise.
 int ScriptRange(const CIcKX41Vx& image, int code, ScriptFlags& taken, int& start);
 
+// What phase 2 of a profile load reads before it can list the scripts (not for a first load, whose
+// area brought them): the mode byte and header of every script a button of profile p runs, in
+// button order and as often as buttons run it; KX63: the headers of the six action blocks.
+std::vector<int> ReferencedDataReads(const CIcKX41Vx& image, int profile, bool firstLoad);
+
 // Phase 2 of a profile load: the macro data of profile p and the scripts its buttons run.
-// 0 when nothing was added (no phase 2).
-int AppendReferencedData(TransferState& state, CIcKX41Vx& image, int profile, bool firstLoad);
+// 0 when nothing was added (no phase 2). `readsDone`: the job read what ReferencedDataReads names
+// in ticks of its own; otherwise they are read here, a failed read leaving the cell as it was.
+int AppendReferencedData(TransferState& state, CIcKX41Vx& image, int profile, bool firstLoad,
+                         bool readsDone = false);
 
 // The data a profile save moves after its area: macros (loaded ones only on the edit image),
 // script headers unless already listed, and the scripts the buttons run.

@@ -267,7 +267,7 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
     if (table.IsListed(editImage.devicePath))
         return;
     const int job = activeJob;
-    const bool memory = memoryJob.Active();
+    const bool memory = memoryJob.Active() || memoryEndDue;
     const MemoryJobKind memoryKind = memoryJob.Kind();
     const int memoryWritten = memoryJob.Report().written;
     KeepUnsavedEdits();

@@ -14,7 +14,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int kStartPauseMs = 40;
 constexpr int kEndPauseMs = 10;
 constexpr int kAfterSavePauseMs = 30;
 
@@ -30,14 +29,34 @@ CIcKX41Vx& CMainFrameEngine::ImageOf(const JobTraits& job)
     return job.transfer ? transferImage : editImage;
 }
 
-void CMainFrameEngine::StartCommands()
+// The start command, the mouse's pause after it, then the indicator's reset. With timed reads and
+// `firstTickFollows` the pause is the wait before the job's first tick (ArmFirstTick) instead of a
+// sleep of the window's, and the reset goes in a tick of its own at its end.
+void CMainFrameEngine::StartCommands(bool firstTickFollows)
 {
     editImage.SendControl(5, 0, 0);
+    if (firstTickFollows && readTickBudgetMs > 0) {
+        startResetDue = 1;
+        return;
+    }
     pauser->Pause(kStartPauseMs);
+    ResetIndicator();
+}
+
+void CMainFrameEngine::ResetIndicator()
+{
     if (HasIndicators(editImage.Family())) {
         indicatorCounter = 0;
         editImage.SendControl(6, 3, 0);
     }
+}
+
+// Arms a job's first tick `intervalMs` after the start commands; after the mouse's start pause and
+// the reset when the pause was left to the timer.
+void CMainFrameEngine::ArmFirstTick(int timer, int intervalMs)
+{
+    firstTickMs = intervalMs;
+    timers->Arm(timer, startResetDue ? kStartPauseMs : intervalMs);
 }
 
 int CMainFrameEngine::BuildPhase1(JobKind kind)
@@ -82,15 +101,16 @@ int CMainFrameEngine::BuildPhase1(JobKind kind)
     return 0;
 }
 
-int CMainFrameEngine::BuildPhase2(JobKind kind)
+int CMainFrameEngine::BuildPhase2(JobKind kind, bool readsDone)
 {
     switch (kind) {
     case JobKind::FirstLoad:
         return AppendReferencedData(transfer, editImage, transfer.currentProfile, true);
     case JobKind::LoadProfile:
-        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false);
+        return AppendReferencedData(transfer, editImage, transfer.currentProfile, false, readsDone);
     case JobKind::DownloadProfile:
-        return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false);
+        return AppendReferencedData(transfer, transferImage, transfer.currentProfile, false,
+                                    readsDone);
     default:
         return 0;
     }
@@ -133,6 +153,7 @@ int CMainFrameEngine::StartJob(JobKind kind)
     }
     writtenAddresses.clear();
     unheldAddresses.clear();
+    phase2Reads.clear();
     verifyPos = -1;
     readBackPos = 0;
     readBackDue = 0;
@@ -159,11 +180,13 @@ int CMainFrameEngine::StartJob(JobKind kind)
             ShowError(*view, MsgLoadDefaultProfile);
         return 0;
     }
-    StartCommands();
+    StartCommands(true);
     ProgressStart(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
     transfer.listPos = 0;
     activeJob = static_cast<int>(kind);
-    timers->Arm(job.timer, job.write ? jobInterval : ReadInterval());
+    // The first tick waits one interval, reads too: the window repaints the controls the job
+    // holds still before it, not in the same turn as a tick's exchanges.
+    ArmFirstTick(job.timer, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -183,14 +206,14 @@ int CMainFrameEngine::StartFirstLoadJob()
         ShowError(*view, TraitsOf(JobKind::FirstLoad).failMessage);
         return 0;
     }
-    StartCommands();
+    StartCommands(true);
     ProgressStart(2 * transfer.listCount);
     view->ShowControl(CtlApply, false);
     view->ShowControl(CtlCancel, false);
     view->ShowStatusPicture(kLoadingPicture);
     transfer.listPos = 0;
     activeJob = static_cast<int>(JobKind::FirstLoad);
-    timers->Arm(TimerFirstLoad, ReadInterval());
+    ArmFirstTick(TimerFirstLoad, ReadInterval());
     jobRunning = 1;
     return 1;
 }
@@ -203,6 +226,14 @@ int CMainFrameEngine::StartSaveAllJob(bool closeAfter)
 
 void CMainFrameEngine::OnTimer(int id)
 {
+    if (startResetDue && id != TimerRestartWait) {
+        // The mouse's start pause is over: the reset, and the job's first tick when it is due.
+        startResetDue = 0;
+        timers->Stop(id);
+        ResetIndicator();
+        timers->Arm(id, firstTickMs);
+        return;
+    }
     if (id == TimerMemoryRead || id == TimerMemoryWrite) {
         MemoryTick(id);
         return;
@@ -232,6 +263,10 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
     }
     if (verifyPos >= 0 && !phase2) {
         VerifyTick(job);
+        return;
+    }
+    if (!phase2Reads.empty() && !phase2) {
+        Phase2ReadTick(job);
         return;
     }
     const int timer = phase2 ? job.phase2Timer : job.timer;
@@ -286,20 +321,71 @@ void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
         return;
     }
     if (!phase2 && job.phase2Timer) {
-        const int before = transfer.listCount;
-        if (BuildPhase2(job.kind) == 1 && transfer.listCount > before) {
-            ProgressPhase2Start(transfer.listCount);
-            timers->Arm(job.phase2Timer, ReadInterval());
-            return;
+        // With timed reads what the phase-2 builder reads first goes in the next ticks, the
+        // builder after them; with one read per tick it reads them itself, in this tick.
+        if (readTickBudgetMs > 0) {
+            phase2Reads = ReferencedDataReads(ImageOf(job), transfer.currentProfile,
+                                              job.kind == JobKind::FirstLoad);
+            phase2ReadPos = 0;
+            if (!phase2Reads.empty()) {
+                timers->Arm(job.timer, ReadInterval());
+                return;
+            }
         }
-        transfer.listCount = before;
+        EndPhase1(job, readTickBudgetMs > 0);
+        return;
     }
     if (job.write && StartVerify(job))
         return;
     if (job.write)
         FinishWrite(job);
     else
-        FinishRead(job);
+        EndReads(job, timer);
+}
+
+// With timed reads a read job ends in a tick of its own, which finds nothing left to read: the
+// last read tick is as long as any, and the end (its command, the pages, a download's file)
+// follows it.
+void CMainFrameEngine::EndReads(const JobTraits& job, int timer)
+{
+    if (readTickBudgetMs > 0) {
+        timers->Arm(timer, 0);
+        return;
+    }
+    FinishRead(job);
+}
+
+// After the last address of phase 1 and what the phase-2 builder reads: phase 2 when the builder
+// lists anything, else the job is done.
+void CMainFrameEngine::EndPhase1(const JobTraits& job, bool readsDone)
+{
+    const int before = transfer.listCount;
+    if (BuildPhase2(job.kind, readsDone) == 1 && transfer.listCount > before) {
+        ProgressPhase2Start(transfer.listCount);
+        timers->Arm(job.phase2Timer, ReadInterval());
+        return;
+    }
+    transfer.listCount = before;
+    EndReads(job, job.timer);
+}
+
+// Reads what the phase-2 builder needs, as many as the tick's time allows, with the indicator's
+// step of every read tick. A failed read leaves its cell as it was, as in the builder.
+void CMainFrameEngine::Phase2ReadTick(const JobTraits& job)
+{
+    timers->Stop(job.timer);
+    CIcKX41Vx& image = ImageOf(job);
+    CTickReads reads(*tickClock, readTickBudgetMs, HasIndicators(editImage.Family()));
+    do {
+        image.ReadCell(phase2Reads[phase2ReadPos++]);
+    } while (phase2ReadPos < phase2Reads.size() && reads.Another());
+    IndicatorStep();
+    if (phase2ReadPos < phase2Reads.size()) {
+        timers->Arm(job.timer, ReadInterval());
+        return;
+    }
+    phase2Reads.clear();
+    EndPhase1(job, true);
 }
 
 bool CMainFrameEngine::StartVerify(const JobTraits& job)
@@ -519,9 +605,12 @@ void CMainFrameEngine::StopAllJobTimers()
     activeJob = -1;
     verifyPos = -1;
     readBackDue = 0;
+    phase2Reads.clear();
     timers->Stop(TimerMemoryRead);
     timers->Stop(TimerMemoryWrite);
     memoryJob.Drop();
+    memoryEndDue = 0;
+    startResetDue = 0;
     timers->Stop(TimerTextRead);
     textJob.active = false;
 }

@@ -15,7 +15,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int kStartPauseMs = 40;
 constexpr int kEndPauseMs = 10;
 
 QString HexAddress(int address)
@@ -84,16 +83,12 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
     WatchMouse();
     // The start commands of every job; the lit indicator then stays put, as a whole-memory
     // transfer would triple its exchanges with indicator steps.
-    editImage.SendControl(5, 0, 0);
-    pauser->Pause(kStartPauseMs);
-    if (editImage.Family() != kFamilyKX63) {
-        indicatorCounter = 0;
-        editImage.SendControl(6, 3, 0);
-    }
+    StartCommands(true);
     memoryJob.Begin(kind, transferImage, kind == MemoryJobKind::Backup ? nullptr : &memoryBackup);
     ProgressStart(memoryJob.Total());
     view->MemoryProgress(0, memoryJob.Total());
-    timers->Arm(TimerMemoryRead, ReadInterval());
+    // As every job's: the window repaints the controls the job holds still before the first tick.
+    ArmFirstTick(TimerMemoryRead, jobInterval);
     view->SetJobControls(false);
     jobRunning = 1;
     return 1;
@@ -102,6 +97,11 @@ int CMainFrameEngine::StartMemoryJob(MemoryJobKind kind, const QString& file)
 void CMainFrameEngine::MemoryTick(int id)
 {
     timers->Stop(id);
+    if (memoryEndDue) {
+        memoryEndDue = 0;
+        FinishMemoryJob();
+        return;
+    }
     if (!memoryJob.Active())
         return;
     // Reads go as many to a tick as its time allows; a write is one tick of its own.
@@ -133,6 +133,14 @@ void CMainFrameEngine::MemoryTick(int id)
     ProgressStep(memoryJob.Done());
     view->MemoryProgress(memoryJob.Done(), memoryJob.Total());
     if (stage == MemoryStage::Finished) {
+        // With timed reads a backup's or verify's end (its command, the file) goes in a tick of
+        // its own, after the last read tick. A restore ends at once: its end restarts or reloads
+        // the mouse it wrote.
+        if (readTickBudgetMs > 0 && memoryJob.Kind() != MemoryJobKind::Restore) {
+            memoryEndDue = 1;
+            timers->Arm(TimerMemoryRead, 0);
+            return;
+        }
         FinishMemoryJob();
         return;
     }

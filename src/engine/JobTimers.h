@@ -88,6 +88,9 @@ public:
 // mouse that takes 2 ms per exchange, the longest tick the window has always had.
 inline constexpr double kWindowReadTickMs = 8;
 
+// The mouse's pause after a job's start command, before the job's first exchange.
+inline constexpr int kStartPauseMs = 40;
+
 // The reads of one tick: back to back for as long as the tick's time on the mouse lasts, so that
 // reads go at the mouse's own pace while the window still gets its turn between ticks. With a
 // budget of 0 a tick reads one address, as writes always go.

@@ -154,7 +154,10 @@ public:
     // A restart is owed: the report-rate byte is changed, or written since the mouse last
     // restarted.
     bool RestartOwed() const;
-    bool JobActive() const { return activeJob >= 0 || memoryJob.Active() || textJob.active; }
+    bool JobActive() const
+    {
+        return activeJob >= 0 || memoryJob.Active() || memoryEndDue || textJob.active;
+    }
 
     // Whole-memory jobs on the transfer image: a backup into `file`; a verify or a restore
     // against `backup` (`file` names it in messages). A backup of another mouse is refused.
@@ -305,9 +308,14 @@ public:
 private:
     CIcKX41Vx& ImageOf(const JobTraits& job);
     int BuildPhase1(JobKind kind);
-    int BuildPhase2(JobKind kind);
+    int BuildPhase2(JobKind kind, bool readsDone);
+    void EndPhase1(const JobTraits& job, bool readsDone);
+    void EndReads(const JobTraits& job, int timer);
+    void Phase2ReadTick(const JobTraits& job);
     int PrepareUpload(JobKind kind);
-    void StartCommands();
+    void StartCommands(bool firstTickFollows = false);
+    void ResetIndicator();
+    void ArmFirstTick(int timer, int intervalMs);
     void Tick(const JobTraits& job, bool phase2);
     void FinishRead(const JobTraits& job);
     void FinishWrite(const JobTraits& job);
@@ -389,6 +397,16 @@ private:
     int readBackPos = 0;
     uint8_t readBackDue = 0;
     double readBackMs = 0;
+    // With timed reads the reads phase 2 of a profile load needs before it is listed go in ticks
+    // of their own: what is still to read, from `phase2ReadPos` on.
+    std::vector<int> phase2Reads;
+    size_t phase2ReadPos = 0;
+    // A whole-memory job's reads are done and its end is the next tick's.
+    uint8_t memoryEndDue = 0;
+    // The job's first tick is the end of the mouse's start pause: it resets the indicator and arms
+    // the first tick proper `firstTickMs` later.
+    uint8_t startResetDue = 0;
+    int firstTickMs = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking

@@ -2,7 +2,6 @@
 
 #include "pages/Pictures.h"
 
-#include <QBitmap>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,6 +78,7 @@ void CBitmapButton::SetPixmaps(const QPixmap& normalPixmap, const QPixmap& overP
     normal = normalPixmap;
     over = overPixmap.isNull() ? Brightened(normalPixmap) : overPixmap;
     disabled = Greyed(normalPixmap);
+    busyLayer = QPixmap();
     if (!normal.isNull())
         resize(normal.size());
     update();
@@ -89,10 +89,35 @@ void CBitmapButton::SetTooltipText(const QString& text)
     setToolTip(text);
 }
 
+// The hatching is made when a job first makes the button busy, not in every repaint of a job:
+// a window of busy buttons repaints at the job's start, between two of its ticks.
 void CBitmapButton::SetBusy(bool on)
 {
     busy = on;
+    if (busy)
+        BusyLayer();
     update();
+}
+
+// Amber hatching over the picture's own shape.
+const QPixmap& CBitmapButton::BusyLayer()
+{
+    if ((!busyLayer.isNull() && busyLayer.size() == size()) || width() <= 0 || height() <= 0)
+        return busyLayer;
+    QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xf0, 0x89, 0x2a, 150), 2));
+    for (int x = -height(); x < width(); x += 7)
+        p.drawLine(x, height(), x + height(), 0);
+    if (!normal.isNull()) {
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawPixmap(0, 0, normal);
+    }
+    p.end();
+    busyLayer = QPixmap::fromImage(layer);
+    return busyLayer;
 }
 
 QSize CBitmapButton::sizeHint() const
@@ -129,16 +154,9 @@ void CBitmapButton::paintEvent(QPaintEvent*)
     const bool enabled = isEnabled();
     const QPixmap& picture = !enabled ? disabled : (hovered || isDown()) ? over : normal;
     p.drawPixmap(isDown() ? QPoint(1, 1) : QPoint(0, 0), picture);
-    if (busy) {
-        // Amber hatching: the control waits for the running job.
-        p.setRenderHint(QPainter::Antialiasing);
-        const QBitmap mask = normal.mask();
-        if (!mask.isNull())
-            p.setClipRegion(QRegion(mask));
-        p.setPen(QPen(QColor(0xf0, 0x89, 0x2a, 150), 2));
-        for (int x = -height(); x < width(); x += 7)
-            p.drawLine(x, height(), x + height(), 0);
-    }
+    // Amber hatching: the control waits for the running job.
+    if (busy)
+        p.drawPixmap(0, 0, BusyLayer());
 }
 
 // ---- CHoverButton ----

@@ -40,9 +40,12 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    const QPixmap& BusyLayer();
+
     QPixmap normal;
     QPixmap over;
     QPixmap disabled;
+    QPixmap busyLayer; // the hatching of the busy look, in the picture's shape; made once
     int normalNumber = 0;
     int overNumber = 0;
     bool busy = false;

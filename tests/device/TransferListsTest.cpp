@@ -247,6 +247,92 @@ TEST(ReferencedData, ScriptsReferencedTwiceOnceAndOverLongOnesLeftOut)
     EXPECT_EQ(ScriptRange(f.edit, 9, taken, start), 0);
 }
 
+// What phase 2 reads before it lists, and that the builder lists the same after those reads were
+// made elsewhere (the window's ticks) as after making them itself.
+TEST(ReferencedData, TheReadsBeforePhase2AreNamedAndTheListIsTheSameWhoeverReadsThem)
+{
+    struct Case
+    {
+        const char* name;
+        int model;
+        int profile;
+        bool firstLoad;
+        Addresses reads;
+    };
+    const Case cases[] = {
+        // Scripts 1, 1 and 2: a script is read as often as a button runs it.
+        {"KX41 profile 3", 0x0603, 3, false,
+         ListBuilder()
+             .Add({0xAB})
+             .Run(0x1803, 3)
+             .Add({0xAB})
+             .Run(0x1803, 3)
+             .Add({0xAC})
+             .Run(0x1806, 3)
+             .list},
+        {"KX41 profile 1 runs script 0", 0x0603, 1, false,
+         ListBuilder().Add({0xAA}).Run(0x1800, 3).list},
+        {"KX41 profile 2 runs none", 0x0603, 2, false, {}},
+        {"KX52 profile 3", 0x0705, 3, false,
+         ListBuilder()
+             .Add({0xAB})
+             .Run(0x1203, 3)
+             .Add({0xAB})
+             .Run(0x1203, 3)
+             .Add({0xAC})
+             .Run(0x1206, 3)
+             .list},
+        {"a first load reads nothing", 0x0603, 3, true, {}},
+        {"KX63: the six action block headers", 0x0801, 1, false,
+         ListBuilder()
+             .Run(0x100, 3)
+             .Run(0x180, 3)
+             .Run(0x200, 3)
+             .Run(0x280, 3)
+             .Run(0x300, 3)
+             .Run(0x380, 3)
+             .list},
+        {"no such profile", 0x0603, 4, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferFixture inBuilder(c.model);
+        TransferFixture inTicks(c.model);
+        for (TransferFixture* f : {&inBuilder, &inTicks}) {
+            f->StartList();
+            if (c.profile <= 3) {
+                ASSERT_EQ(AppendProfileArea(f->state, f->edit, c.profile, false), 1);
+            }
+            f->Load(f->edit);
+            f->Mouse().log.clear();
+        }
+        EXPECT_EQ(ReferencedDataReads(inTicks.edit, c.profile, c.firstLoad), c.reads);
+
+        const int made =
+            AppendReferencedData(inBuilder.state, inBuilder.edit, c.profile, c.firstLoad);
+        Addresses readByBuilder;
+        for (const SimExchange& e : inBuilder.Mouse().log)
+            if (e.direction == 's' && e.report[1] == 0xDF)
+                readByBuilder.push_back(e.report[2] | e.report[4] << 8);
+        EXPECT_EQ(readByBuilder, c.reads);
+
+        for (int address : c.reads)
+            inTicks.edit.ReadCell(address);
+        inTicks.Mouse().log.clear();
+        EXPECT_EQ(AppendReferencedData(inTicks.state, inTicks.edit, c.profile, c.firstLoad, true),
+                  made);
+        EXPECT_TRUE(inTicks.Mouse().log.empty());
+        EXPECT_EQ(inTicks.List(), inBuilder.List());
+        EXPECT_EQ(inTicks.state.scriptLoaded, inBuilder.state.scriptLoaded);
+        EXPECT_EQ(inTicks.state.macroLoaded, inBuilder.state.macroLoaded);
+        for (size_t a = 0; a < inTicks.edit.cells.size(); ++a) {
+            const ImageCell& x = inBuilder.edit.cells[a];
+            const ImageCell& y = inTicks.edit.cells[a];
+            ASSERT_TRUE(x.loaded == y.loaded && x.dirty == y.dirty && x.value == y.value) << a;
+        }
+    }
+}
+
 TEST(ReferencedData, ScriptRangeOfEachFamily)
 {
     struct Case

@@ -7,7 +7,9 @@
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace vantor {
@@ -110,6 +112,18 @@ int IndicatorSteps(const CSimulatedMouse& mouse)
     return steps;
 }
 
+// The first address whose cell (flags and value) differs between the two images; -1 when none.
+int FirstCellApart(const CIcKX41Vx& x, const CIcKX41Vx& y)
+{
+    for (size_t a = 0; a < std::min(x.cells.size(), y.cells.size()); ++a) {
+        const ImageCell& p = x.cells[a];
+        const ImageCell& q = y.cells[a];
+        if (p.loaded != q.loaded || p.dirty != q.dirty || p.value != q.value)
+            return static_cast<int>(a);
+    }
+    return x.cells.size() == y.cells.size() ? -1 : static_cast<int>(x.cells.size());
+}
+
 enum class Job
 {
     FirstLoad,
@@ -189,20 +203,24 @@ TEST(ReadTicks, EveryReadJobReadsTheSameInFewerTicksWithOneIndicatorStepEach)
         EXPECT_EQ(Addresses(*timed.mouse, 0xDF), reads);
         EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
         EXPECT_TRUE(Addresses(*timed.mouse, 0xDE).empty());
-        for (int a = 0; a < kImageCells; ++a) {
-            const ImageCell& x = before.engine.editImage.cells[static_cast<size_t>(a)];
-            const ImageCell& y = timed.engine.editImage.cells[static_cast<size_t>(a)];
-            ASSERT_TRUE(x.loaded == y.loaded && x.dirty == y.dirty && x.value == y.value) << a;
-        }
+        EXPECT_EQ(FirstCellApart(before.engine.editImage, timed.engine.editImage), -1);
         EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
 
-        // Fewer ticks, none of them idle; the indicator steps once in each read tick.
+        // Fewer ticks, none of them idle but the mouse's start pause, a timer's wait now, and
+        // the first tick of a job the user starts: it waits one interval more, for the window to
+        // show the controls the job holds still.
         EXPECT_LT(timed.ticks, before.ticks);
-        for (const auto& [id, interval] : timed.timers.arms)
-            EXPECT_EQ(interval, 0) << std::hex << id;
+        ASSERT_GE(timed.timers.arms.size(), 2u);
+        EXPECT_EQ(timed.timers.arms[0].second, kStartPauseMs);
+        EXPECT_EQ(timed.timers.arms[1].second,
+                  c.job == Job::FirstLoad ? 0 : timed.engine.jobInterval);
+        for (size_t i = 2; i < timed.timers.arms.size(); ++i)
+            EXPECT_EQ(timed.timers.arms[i].second, 0) << std::hex << timed.timers.arms[i].first;
+        // Timed, the indicator's reset after the start pause and the job's end have ticks of
+        // their own.
         const bool indicators = c.job != Job::Backup;
         EXPECT_EQ(IndicatorSteps(*before.mouse), indicators ? before.ticks : 0);
-        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks : 0);
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), indicators ? timed.ticks - 2 : 0);
     }
 }
 
@@ -239,6 +257,196 @@ TEST(ReadTicks, ATickReadsWhatFitsInItsTime)
         } else {
             EXPECT_GT(most, 20u);
         }
+    }
+}
+
+// The mouse time of each tick, from the recorded pauses, and its reads.
+struct TickRecord
+{
+    long long mouseMs = 0; // the tick's exchanges, its start and end commands left out
+    int reads = 0;
+    int startCommands = 0; // the indicator's reset after the start pause
+    int endCommands = 0;
+    std::vector<int> pauses;
+};
+
+std::vector<TickRecord> FireAndRecord(Rig& rig, int latencyMs)
+{
+    std::vector<TickRecord> ticks;
+    for (;;) {
+        const size_t pauses = rig.pauser.pauses.size();
+        const size_t log = rig.mouse->log.size();
+        const size_t controls = rig.mouse->controls.size();
+        if (!rig.timers.FireNext())
+            break;
+        TickRecord t;
+        t.pauses.assign(rig.pauser.pauses.begin() + static_cast<long>(pauses),
+                        rig.pauser.pauses.end());
+        for (int p : t.pauses)
+            t.mouseMs += p;
+        for (size_t i = log; i < rig.mouse->log.size(); ++i)
+            t.reads += rig.mouse->log[i].direction == 's' && rig.mouse->log[i].report[1] == 0xDF;
+        for (size_t i = controls; i < rig.mouse->controls.size(); ++i)
+            if (!IsIndicatorStep(rig.mouse->controls[i])) {
+                t.mouseMs -= latencyMs;
+                ++(rig.mouse->controls[i] == HidReport{0, 0xC4, 6, 3, 0, 0} ? t.startCommands
+                                                                            : t.endCommands);
+            }
+        ticks.push_back(t);
+    }
+    return ticks;
+}
+
+// A profile load whose buttons run scripts reads their table entries before phase 2 can list
+// them: with timed reads in ticks of their own, within the tick's time, and to the same result.
+TEST(ReadTicks, AProfileLoadReadsItsScriptsTableEntriesInTicksWithinTheirTime)
+{
+    struct Case
+    {
+        const char* name;
+        JobKind job;
+        int profile;
+        int latencyMs;
+        int readsPerTick;
+    };
+    const Case cases[] = {
+        {"profile 3 (scripts 1, 1, 2), 2 ms per exchange", JobKind::LoadProfile, 3, 2, 1},
+        {"profile 3, 1 ms per exchange", JobKind::LoadProfile, 3, 1, 2},
+        {"profile 1 (script 0)", JobKind::LoadProfile, 1, 2, 1},
+        {"download of profile 3", JobKind::DownloadProfile, 3, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        Rig before(0x0603, c.latencyMs, false);
+        Rig timed(0x0603, c.latencyMs, true);
+        std::vector<TickRecord> ticks[2];
+        for (Rig* rig : {&before, &timed}) {
+            rig->engine.Connect();
+            rig->Run();
+            rig->engine.folders.profileLibPath = dir.path();
+            // The profile to load is not the one the first load brought.
+            rig->engine.SelectProfile(c.profile == 1 ? 2 : 1);
+            rig->engine.SelectProfile(c.profile);
+            rig->Forget();
+            rig->pauser.Clear();
+            ASSERT_EQ(rig->engine.StartJob(c.job), 1);
+            ticks[rig == &timed] = FireAndRecord(*rig, c.latencyMs);
+            EXPECT_FALSE(rig->engine.JobActive());
+            EXPECT_EQ(rig->view.jobsEnded.back(), std::make_pair(c.job, true));
+        }
+        // One read per tick did the table reads inside the tick that ended phase 1.
+        int mostBefore = 0;
+        for (const TickRecord& t : ticks[0])
+            mostBefore = std::max(mostBefore, t.reads);
+        EXPECT_GT(mostBefore, 4);
+        // Timed: no tick reads more than fits, none takes more mouse time than the tick has, and
+        // every pause in a tick is an exchange's: nothing sleeps in one.
+        for (size_t i = 0; i < ticks[1].size(); ++i) {
+            const TickRecord& t = ticks[1][i];
+            EXPECT_LE(t.reads, c.readsPerTick) << i;
+            EXPECT_LE(t.mouseMs, kWindowReadTickMs) << i;
+            for (int p : t.pauses)
+                EXPECT_EQ(p, c.latencyMs) << i;
+        }
+        // The mouse's start pause is a timer's wait, not a sleep: the reset after it and the end
+        // each in a tick of their own, with no read.
+        EXPECT_EQ(
+            std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(), kStartPauseMs), 1);
+        EXPECT_EQ(std::count(timed.pauser.pauses.begin(), timed.pauser.pauses.end(), kStartPauseMs),
+                  0);
+        EXPECT_EQ(timed.timers.arms.front().second, kStartPauseMs);
+        ASSERT_GE(ticks[1].size(), 3u);
+        EXPECT_EQ(ticks[1].front().reads, 0);
+        EXPECT_EQ(ticks[1].front().startCommands, 1);
+        EXPECT_EQ(ticks[1].back().reads, 0);
+        EXPECT_EQ(ticks[1].back().endCommands, 1);
+        for (size_t i = 1; i + 1 < ticks[1].size(); ++i)
+            EXPECT_TRUE(ticks[1][i].startCommands == 0 && ticks[1][i].endCommands == 0) << i;
+        EXPECT_EQ(IndicatorSteps(*timed.mouse), static_cast<int>(ticks[1].size()) - 2);
+        // The same reads in the same order, the same commands, lists, flags and images.
+        EXPECT_EQ(Addresses(*timed.mouse, 0xDF), Addresses(*before.mouse, 0xDF));
+        EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
+        const TransferState& x = before.engine.transfer;
+        const TransferState& y = timed.engine.transfer;
+        ASSERT_EQ(y.listCount, x.listCount);
+        EXPECT_TRUE(std::equal(x.transferList.begin(), x.transferList.begin() + x.listCount,
+                               y.transferList.begin()));
+        EXPECT_EQ(y.scriptLoaded, x.scriptLoaded);
+        EXPECT_EQ(y.macroLoaded, x.macroLoaded);
+        EXPECT_EQ(FirstCellApart(before.engine.editImage, timed.engine.editImage), -1);
+        EXPECT_EQ(FirstCellApart(before.engine.transferImage, timed.engine.transferImage), -1);
+        EXPECT_EQ(timed.view.boxes.shown.size(), before.view.boxes.shown.size());
+    }
+}
+
+// A table entry that cannot be read is passed over, as the builder always did: the load goes on.
+TEST(ReadTicks, ATableEntryThatCannotBeReadDoesNotEndTheLoad)
+{
+    Rig rig(0x0603, 2, true);
+    rig.engine.Connect();
+    rig.Run();
+    rig.engine.SelectProfile(3);
+    rig.Forget();
+    ASSERT_EQ(rig.engine.StartJob(JobKind::LoadProfile), 1);
+    // Phase 1 is the profile block and six macro headers, one read a tick at 2 ms per exchange.
+    while (Addresses(*rig.mouse, 0xDF).size() < 50 + 18)
+        ASSERT_TRUE(rig.timers.FireNext());
+    const uint8_t mode = static_cast<uint8_t>(rig.engine.editImage.ValueAt(0xAB));
+    rig.mouse->Memory()[0xAB] = static_cast<uint8_t>(mode ^ 0x0F);
+    rig.mouse->faults.failFetches = kCommandAttempts; // every attempt of the next read
+    rig.Run();
+    EXPECT_EQ(rig.view.jobsEnded.back(), std::make_pair(JobKind::LoadProfile, true));
+    EXPECT_TRUE(rig.view.boxes.shown.empty());
+    // The second button's read of the same entry found the mouse's byte; the scripts came.
+    EXPECT_EQ(rig.engine.editImage.ValueAt(0xAB), mode ^ 0x0F);
+    EXPECT_TRUE(rig.engine.transfer.scriptLoaded[1] && rig.engine.transfer.scriptLoaded[2]);
+    EXPECT_EQ(rig.engine.editImage.ValueAt(0x300), rig.mouse->ByteAt(0x300));
+}
+
+// A backup's end (its command, the file's write) comes in a tick of its own after the last read
+// tick; a mouse that goes away in between leaves no file and is told as during the reads.
+TEST(ReadTicks, ABackupEndsInATickOfItsOwn)
+{
+    for (const bool unplugBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(unplugBeforeTheEnd ? "unplugged before the end" : "to the end");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("m.vbk"));
+        Rig rig(0x0603, 2, true);
+        rig.engine.RegisterNotify();
+        rig.engine.loadOnConnect = false;
+        rig.engine.Connect();
+        rig.Forget();
+        ASSERT_EQ(rig.engine.StartBackup(file), 1);
+        if (unplugBeforeTheEnd) {
+            while (Addresses(*rig.mouse, 0xDF).size() <
+                   static_cast<size_t>(rig.mouse->Memory().size()))
+                ASSERT_TRUE(rig.timers.FireNext());
+            ASSERT_TRUE(rig.engine.JobActive());
+            rig.bus.Unplug(u"/dev/hidraw-sim1");
+            rig.bus.DeliverPending();
+            rig.Run();
+            EXPECT_FALSE(QFile::exists(file));
+            ASSERT_FALSE(rig.view.Messages().empty());
+            EXPECT_EQ(rig.view.Messages().back(),
+                      u"The mouse went away before the backup was done. " + file.toStdU16String() +
+                          u": the backup was not written.");
+            EXPECT_EQ(rig.engine.jobRunning, 0);
+            continue;
+        }
+        const std::vector<TickRecord> ticks = FireAndRecord(rig, 2);
+        ASSERT_GE(ticks.size(), 3u);
+        EXPECT_EQ(ticks.front().startCommands, 1);
+        EXPECT_EQ(ticks.back().reads, 0);
+        EXPECT_EQ(ticks.back().endCommands, 1);
+        for (size_t i = 0; i + 1 < ticks.size(); ++i) {
+            EXPECT_EQ(ticks[i].endCommands, 0) << i;
+            EXPECT_LE(ticks[i].mouseMs, kWindowReadTickMs) << i;
+        }
+        ASSERT_FALSE(rig.view.memoryJobsEnded.empty());
+        EXPECT_TRUE(rig.view.memoryJobsEnded.back().second);
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_FALSE(rig.engine.JobActive());
     }
 }
 
@@ -348,8 +556,8 @@ TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
         }
         spaced += interval > 0;
     }
-    // Three writes and the read-back's first tick after the last one.
-    EXPECT_EQ(spaced, 3 + 1);
+    // The start pause, the first tick, three writes and the read-back's first tick after the last.
+    EXPECT_EQ(spaced, 1 + 1 + 3 + 1);
     EXPECT_LT(rig.ticks, 6169 / 3 + 10);
 }
 

@@ -172,6 +172,45 @@ TEST(ControlKit, ADisabledButtonTakesNoClicksAndClicksMissItsGreenCorners)
     EXPECT_EQ(ControlNumber(&button), 1739);
 }
 
+// The busy look: amber hatching over the picture, never over its keyed-out corners, and after a
+// change of picture over the new one's shape.
+TEST(ControlKit, BusyHatchingStaysInsideThePicturesShape)
+{
+    auto render = [](CBitmapButton& button) {
+        QImage image(button.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    CBitmapButton button(nullptr, 1739);
+    for (int picture : {pic::FirstProfileButton, pic::Apply}) {
+        SCOPED_TRACE(picture);
+        button.SetPictures(picture);
+        button.setEnabled(false);
+        button.SetBusy(false);
+        const QImage plain = render(button);
+        button.SetBusy(true);
+        const QImage busy = render(button);
+        ASSERT_EQ(busy.size(), plain.size());
+        int hatched = 0;
+        int outside = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb p = plain.pixel(x, y);
+                const QRgb b = busy.pixel(x, y);
+                if (qAlpha(p) == 0) {
+                    ++outside;
+                    EXPECT_EQ(qAlpha(b), 0) << x << "," << y;
+                } else if (b != p) {
+                    ++hatched;
+                    EXPECT_GT(qRed(b) - qBlue(b), qRed(p) - qBlue(p)) << x << "," << y;
+                }
+            }
+        EXPECT_GT(outside, 0);
+        EXPECT_GT(hatched, plain.width());
+    }
+}
+
 TEST(ControlKit, TreeRedrawsOnceAnItemHasExpanded)
 {
     CTreeCtrlExp tree(nullptr, 1675);
