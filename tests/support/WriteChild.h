@@ -124,6 +124,11 @@ inline KillFigures KillWritesAtRandom(const QString& folder, const QString& targ
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> delayUs(0, spanUs);
     for (int round = 0; round < rounds; ++round) {
+        // On a busy machine a write can take far longer than the ones timed above (a slow
+        // fsync), and the kills then all fall inside the first write: the span grows until the
+        // kills reach both versions.
+        if (round > 0 && round % 20 == 0 && (figures.first == 0 || figures.second == 0))
+            delayUs = std::uniform_int_distribution<long long>(0, delayUs.max() * 2);
         const bool startSecond = read() != 2;
         int ready[2];
         if (::pipe(ready) != 0)
