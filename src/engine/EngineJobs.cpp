@@ -257,6 +257,11 @@ void CMainFrameEngine::OnTimer(int id)
 
 void CMainFrameEngine::Tick(const JobTraits& job, bool phase2)
 {
+    if (writeEndDue && !phase2) {
+        timers->Stop(job.timer);
+        EndWrite(job);
+        return;
+    }
     if (readBackDue && !phase2) {
         ReadBackTick(job);
         return;
@@ -537,18 +542,33 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
     view->JobEnded(job.kind, true);
 }
 
+// The end of a write job: the indicator's end, the mouse's pause after the last write (30 ms after
+// a save of all changes), then the end command. With timed reads the pause is the wait for a tick
+// of the job's own, not a sleep of the window's; the job holds its controls until then.
 void CMainFrameEngine::FinishWrite(const JobTraits& job)
 {
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+    const int pauseMs = job.kind == JobKind::SaveAll ? kAfterSavePauseMs : kEndPauseMs;
+    if (readTickBudgetMs > 0) {
+        writeEndDue = 1;
+        timers->Arm(job.timer, pauseMs);
+        return;
+    }
+    pauser->Pause(pauseMs);
+    EndWrite(job);
+}
+
+void CMainFrameEngine::EndWrite(const JobTraits& job)
+{
     activeJob = -1;
+    writeEndDue = 0;
+    jobRunning = 0;
     if (job.kind == JobKind::SaveAll) {
         AfterSaveAll();
         return;
     }
-    if (HasIndicators(editImage.Family()))
-        editImage.SendControl(6, 3, 3);
-    jobRunning = 0;
     view->SetJobControls(true);
-    pauser->Pause(kEndPauseMs);
     ImageOf(job).SendControl(0, 0, 0);
     if (!job.transfer)
         RecomputeEditChanged();
@@ -611,6 +631,7 @@ void CMainFrameEngine::StopAllJobTimers()
     memoryJob.Drop();
     memoryEndDue = 0;
     startResetDue = 0;
+    writeEndDue = 0;
     timers->Stop(TimerTextRead);
     textJob.active = false;
 }
@@ -710,10 +731,6 @@ void CMainFrameEngine::PostLoadRefresh()
 
 void CMainFrameEngine::AfterSaveAll()
 {
-    if (HasIndicators(editImage.Family()))
-        editImage.SendControl(6, 3, 3);
-    jobRunning = 0;
-    pauser->Pause(kAfterSavePauseMs);
     if (connected) {
         if (RestartOwed()) {
             rateWritten = 0;

@@ -53,10 +53,11 @@ void CMainFrameEngine::KeepUnsavedEdits()
         if (cell.dirty)
             kept.cells.emplace_back(a, cell.value);
     }
-    // Bytes the cut save wrote but did not read back yet may not have held: they go again.
+    // Bytes the cut save wrote but did not read back yet may not have held: they go again. A save
+    // waiting for its end has read back all it wrote.
     const bool editWrite = activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write &&
                            !kJobs[static_cast<size_t>(activeJob)].transfer;
-    if (editWrite && verifyWrites) {
+    if (editWrite && verifyWrites && !writeEndDue) {
         for (size_t i = static_cast<size_t>(std::max(verifyPos, 0)); i < writtenAddresses.size();
              ++i) {
             const ImageCell* cell = editImage.Cell(writtenAddresses[i]);

@@ -319,6 +319,7 @@ private:
     void Tick(const JobTraits& job, bool phase2);
     void FinishRead(const JobTraits& job);
     void FinishWrite(const JobTraits& job);
+    void EndWrite(const JobTraits& job);
     void FailJob(const JobTraits& job, bool phase2);
     void EndFirstLoadFrame();
     bool CloseIfPending();
@@ -407,6 +408,9 @@ private:
     // the first tick proper `firstTickMs` later.
     uint8_t startResetDue = 0;
     int firstTickMs = 0;
+    // A write job's writes (and read-backs) are done and its end is the next tick's, after the
+    // mouse's pause.
+    uint8_t writeEndDue = 0;
     QString memoryFile;
     uint8_t reloadAfterRestart = 0; // a restore restarted the mouse: load it again on its return
     std::u16string preferredPath;   // the mouse the next connection takes without asking

@@ -4,6 +4,7 @@
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
+#include "model/AddressMap.h"
 #include "platform/Pauser.h"
 #include "platform/SimulatedHidBus.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace vantor {
 namespace {
@@ -499,6 +501,98 @@ TEST(ReadTicks, AVerifiedSaveReadsEachWriteBackBeforeTheNextAndKeepsTheWriteSpac
     EXPECT_EQ(rig.view.saveAgainQuestions.size(), 1u);
     EXPECT_TRUE(rig.engine.editImage.Cell(0x0F07)->dirty);
     EXPECT_TRUE(rig.engine.editChanged);
+}
+
+// A save's end waits the mouse's pause after its last write on the job's timer: the same commands
+// in the same order as a save that sleeps it, the job holding its controls until its end tick. A
+// mouse that goes away in that wait leaves nothing to save again; a close waits for the end.
+TEST(ReadTicks, ASaveWaitsTheMousesPauseBeforeItsEndOnATimer)
+{
+    struct Case
+    {
+        const char* name;
+        JobKind job;
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"save of all changes", JobKind::SaveAll, 30},
+        {"profile save", JobKind::SaveProfile, 10},
+    };
+    enum class During
+    {
+        Nothing,
+        Unplug,
+        Close,
+    };
+    const int edited = ProfileBase(kKX41, 1) + 20;
+    const HidReport endCommand{0, 0xC4, 0, 0, 0, 0};
+    for (const Case& c : cases) {
+        for (const During during : {During::Nothing, During::Unplug, During::Close}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(static_cast<int>(during)));
+            Rig before(0x0603, 1, false);
+            Rig timed(0x0603, 1, true);
+            for (Rig* rig : {&before, &timed}) {
+                rig->engine.RegisterNotify();
+                rig->engine.verifyWrites = 1;
+                rig->engine.Connect();
+                rig->Run();
+                rig->Forget();
+                rig->pauser.Clear();
+                rig->view.jobsEnded.clear();
+                for (int a = edited; a < edited + 4; ++a)
+                    rig->engine.editImage.SetCell(a, rig->engine.editImage.ValueAt(a) ^ 0x5A);
+                ASSERT_EQ(rig->engine.StartJob(c.job), 1);
+            }
+            before.Run();
+            ASSERT_EQ(before.view.jobsEnded.size(), 1u);
+            EXPECT_EQ(std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(),
+                                 c.pauseMs),
+                      1);
+
+            // Up to the indicator's end: the writes and read-backs are done, the end not yet.
+            const HidReport indicatorEnd{0, 0xC4, 6, 3, 3, 0};
+            while (std::find(timed.mouse->controls.begin(), timed.mouse->controls.end(),
+                             indicatorEnd) == timed.mouse->controls.end())
+                ASSERT_TRUE(timed.timers.FireNext());
+            EXPECT_EQ(Addresses(*timed.mouse, 0xDE), Addresses(*before.mouse, 0xDE));
+            EXPECT_EQ(timed.mouse->controls.back(), indicatorEnd);
+            ASSERT_FALSE(timed.timers.arms.empty());
+            EXPECT_EQ(timed.timers.arms.back().second, c.pauseMs);
+            EXPECT_TRUE(timed.engine.JobActive());
+            EXPECT_EQ(timed.engine.jobRunning, 1);
+            EXPECT_TRUE(timed.view.jobsEnded.empty());
+            for (int p : timed.pauser.pauses)
+                EXPECT_LE(p, 1) << "the window slept";
+
+            if (during == During::Unplug) {
+                timed.bus.Unplug(u"/dev/hidraw-sim1");
+                timed.bus.DeliverPending();
+                timed.Run();
+                EXPECT_FALSE(timed.engine.JobActive());
+                EXPECT_EQ(timed.engine.jobRunning, 0);
+                // Every byte went to the mouse and read back as written: nothing to keep.
+                EXPECT_TRUE(timed.engine.keptEdits.empty());
+                EXPECT_EQ(std::count(timed.mouse->controls.begin(), timed.mouse->controls.end(),
+                                     endCommand),
+                          0);
+                continue;
+            }
+            if (during == During::Close) {
+                EXPECT_FALSE(timed.engine.OnCancel());
+                EXPECT_EQ(timed.view.closes, 0);
+            }
+            timed.Run();
+            EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
+            EXPECT_EQ(timed.mouse->controls.back(), endCommand);
+            EXPECT_EQ(timed.view.jobsEnded, before.view.jobsEnded);
+            EXPECT_FALSE(timed.engine.JobActive());
+            EXPECT_EQ(timed.engine.jobRunning, 0);
+            EXPECT_FALSE(timed.engine.editChanged);
+            EXPECT_EQ(timed.view.closes, during == During::Close ? 1 : 0);
+            for (int a = edited; a < edited + 4; ++a)
+                EXPECT_EQ(timed.mouse->ByteAt(a), timed.engine.editImage.ValueAt(a) & 0xFF);
+        }
+    }
 }
 
 TEST(ReadTicks, OneReadPerTickKeepsTheReadBackAfterTheLastWrite)
