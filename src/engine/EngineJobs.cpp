@@ -51,6 +51,12 @@ void CMainFrameEngine::ResetIndicator()
     }
 }
 
+void CMainFrameEngine::EndIndicator()
+{
+    if (HasIndicators(editImage.Family()))
+        editImage.SendControl(6, 3, 3);
+}
+
 // Arms a job's first tick `intervalMs` after the start commands; after the mouse's start pause and
 // the reset when the pause was left to the timer.
 void CMainFrameEngine::ArmFirstTick(int timer, int intervalMs)
@@ -519,8 +525,7 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
 {
     activeJob = -1;
     ProgressStep(job.phase2Timer ? 2 * transfer.listCount : transfer.listCount);
-    if (HasIndicators(editImage.Family()))
-        editImage.SendControl(6, 3, 3);
+    EndIndicator();
     if (job.kind == JobKind::FirstLoad) {
         jobRunning = 0;
         const bool kept = TakeKeptEdits();
@@ -547,8 +552,7 @@ void CMainFrameEngine::FinishRead(const JobTraits& job)
 // of the job's own, not a sleep of the window's; the job holds its controls until then.
 void CMainFrameEngine::FinishWrite(const JobTraits& job)
 {
-    if (HasIndicators(editImage.Family()))
-        editImage.SendControl(6, 3, 3);
+    EndIndicator();
     const int pauseMs = job.kind == JobKind::SaveAll ? kAfterSavePauseMs : kEndPauseMs;
     if (readTickBudgetMs > 0) {
         writeEndDue = 1;

@@ -14,6 +14,9 @@ bool CMainFrameEngine::JobWrites() const
 {
     if (activeJob >= 0 && kJobs[static_cast<size_t>(activeJob)].write)
         return true;
+    // A restore that waits the mouse's pause after its writes has its end still to send.
+    if (memoryEndDue == kRestoreEndWaited)
+        return true;
     return memoryJob.Active() &&
            (memoryJob.Stage() == MemoryStage::Write || memoryJob.Stage() == MemoryStage::ReadBack);
 }
@@ -40,7 +43,8 @@ void CMainFrameEngine::FollowRateCell()
 void CMainFrameEngine::KeepUnsavedEdits()
 {
     // A restore that writes has the user's word that the edits are given up.
-    if (memoryJob.Active() && memoryJob.Kind() == MemoryJobKind::Restore && JobWrites())
+    if ((memoryJob.Active() || memoryEndDue) && memoryJob.Kind() == MemoryJobKind::Restore &&
+        JobWrites())
         return;
     // Rows of the open editor go into the image first, so that they are kept with the rest.
     if (editMode == 1 && OpenEditorUnstored())

@@ -98,8 +98,9 @@ void CMainFrameEngine::MemoryTick(int id)
 {
     timers->Stop(id);
     if (memoryEndDue) {
+        const bool pauseWaited = memoryEndDue == kRestoreEndWaited;
         memoryEndDue = 0;
-        FinishMemoryJob();
+        FinishMemoryJob(pauseWaited);
         return;
     }
     if (!memoryJob.Active())
@@ -134,11 +135,18 @@ void CMainFrameEngine::MemoryTick(int id)
     view->MemoryProgress(memoryJob.Done(), memoryJob.Total());
     if (stage == MemoryStage::Finished) {
         // With timed reads a backup's or verify's end (its command, the file) goes in a tick of
-        // its own, after the last read tick. A restore ends at once: its end restarts or reloads
-        // the mouse it wrote.
+        // its own, after the last read tick. A restore that wrote waits the mouse's pause after
+        // its writes for that tick, which restarts or reloads the mouse; one that wrote nothing
+        // ends at once.
         if (readTickBudgetMs > 0 && memoryJob.Kind() != MemoryJobKind::Restore) {
             memoryEndDue = 1;
             timers->Arm(TimerMemoryRead, 0);
+            return;
+        }
+        if (readTickBudgetMs > 0 && memoryJob.Report().written > 0) {
+            EndIndicator();
+            memoryEndDue = kRestoreEndWaited;
+            timers->Arm(TimerMemoryRead, kEndPauseMs);
             return;
         }
         FinishMemoryJob();
@@ -152,12 +160,12 @@ void CMainFrameEngine::MemoryTick(int id)
         timers->Arm(TimerMemoryRead, wrote ? jobInterval : ReadInterval());
 }
 
-void CMainFrameEngine::FinishMemoryJob()
+void CMainFrameEngine::FinishMemoryJob(bool pauseWaited)
 {
     const MemoryJobReport& report = memoryJob.Report();
     const MemoryJobKind kind = memoryJob.Kind();
-    if (editImage.Family() != kFamilyKX63)
-        editImage.SendControl(6, 3, 3);
+    if (!pauseWaited)
+        EndIndicator();
     bool ok = true;
     if (kind == MemoryJobKind::Backup) {
         BackupImage backup;
@@ -176,7 +184,8 @@ void CMainFrameEngine::FinishMemoryJob()
     if (kind == MemoryJobKind::Restore && report.written > 0) {
         // As after a save of all changes: a changed device-level setting takes effect only after
         // the mouse restarts.
-        pauser->Pause(kEndPauseMs);
+        if (!pauseWaited)
+            pauser->Pause(kEndPauseMs);
         restart = std::find(report.differences.begin(), report.differences.end(), ReportRate) !=
                   report.differences.end();
         if (restart)

@@ -87,7 +87,13 @@ int CMainFrameEngine::StartTextJob(TextJobKind kind)
     textJob.phase = 0;
     jobRunning = 1;
     view->SetJobControls(false);
-    StartCommands();
+    StartCommands(true);
+    // With timed reads the mouse's start pause is the wait of the job's first tick, which lists
+    // the first phase's reads; otherwise the pause was slept and they are listed now.
+    if (startResetDue) {
+        ArmFirstTick(TimerTextRead, 0);
+        return 1;
+    }
     NextTextPhase();
     return 1;
 }
@@ -125,6 +131,10 @@ void CMainFrameEngine::NextTextPhase()
 void CMainFrameEngine::TextTick()
 {
     timers->Stop(TimerTextRead);
+    if (textJob.active && textJob.phase == 0) {
+        NextTextPhase();
+        return;
+    }
     if (!textJob.active || textJob.pos >= textJob.list.size())
         return;
     const int address = textJob.list[textJob.pos];

@@ -315,6 +315,7 @@ private:
     int PrepareUpload(JobKind kind);
     void StartCommands(bool firstTickFollows = false);
     void ResetIndicator();
+    void EndIndicator();
     void ArmFirstTick(int timer, int intervalMs);
     void Tick(const JobTraits& job, bool phase2);
     void FinishRead(const JobTraits& job);
@@ -339,7 +340,7 @@ private:
     void OfferSaveAgain(JobKind kind);
     int StartMemoryJob(MemoryJobKind kind, const QString& file);
     void MemoryTick(int id);
-    void FinishMemoryJob();
+    void FinishMemoryJob(bool pauseWaited = false);
     void FailMemoryJob();
     void ReloadEditImage();
     // The guards of a job the user starts: a mouse is connected and no job runs (else the user
@@ -402,8 +403,11 @@ private:
     // of their own: what is still to read, from `phase2ReadPos` on.
     std::vector<int> phase2Reads;
     size_t phase2ReadPos = 0;
-    // A whole-memory job's reads are done and its end is the next tick's.
+    // A whole-memory job's reads are done and its end is the next tick's; kRestoreEndWaited: a
+    // restore's writes are done, the indicator's end is sent, and the tick comes after the mouse's
+    // pause.
     uint8_t memoryEndDue = 0;
+    static constexpr uint8_t kRestoreEndWaited = 2;
     // The job's first tick is the end of the mouse's start pause: it resets the indicator and arms
     // the first tick proper `firstTickMs` later.
     uint8_t startResetDue = 0;

@@ -595,6 +595,44 @@ TEST(ReadTicks, ASaveWaitsTheMousesPauseBeforeItsEndOnATimer)
     }
 }
 
+// A text job's start pause is the wait of its first tick: the same reads, start and end commands
+// and text as with the pause slept, and the window sleeps for none of it, also when a second
+// export finds everything read already and has nothing to read.
+TEST(ReadTicks, ATextJobWaitsTheMousesStartPauseOnATimer)
+{
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "a second export" : "an export");
+        Rig before(0x0603, 1, false);
+        Rig timed(0x0603, 1, true);
+        for (Rig* rig : {&before, &timed}) {
+            rig->engine.loadOnConnect = false;
+            rig->engine.Connect();
+            rig->Run();
+            for (int round = again ? 0 : 1; round < 2; ++round) {
+                rig->Forget();
+                rig->pauser.Clear();
+                ASSERT_EQ(rig->engine.StartTextExport({}), 1);
+                rig->Run();
+                EXPECT_FALSE(rig->engine.JobActive());
+                EXPECT_EQ(rig->engine.jobRunning, 0);
+            }
+        }
+        EXPECT_FALSE(before.engine.textJob.text.isEmpty());
+        EXPECT_EQ(timed.engine.textJob.text, before.engine.textJob.text);
+        EXPECT_EQ(Addresses(*timed.mouse, 0xDF), Addresses(*before.mouse, 0xDF));
+        EXPECT_EQ(Addresses(*before.mouse, 0xDF).empty(), again);
+        EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
+        EXPECT_EQ(std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(),
+                             kStartPauseMs),
+                  1);
+        for (int p : timed.pauser.pauses)
+            EXPECT_LE(p, 1) << "the window slept";
+        ASSERT_FALSE(timed.timers.arms.empty());
+        EXPECT_EQ(timed.timers.arms[0],
+                  std::make_pair(static_cast<int>(TimerTextRead), kStartPauseMs));
+    }
+}
+
 TEST(ReadTicks, OneReadPerTickKeepsTheReadBackAfterTheLastWrite)
 {
     Rig rig(0x0603, 1, false);
@@ -650,9 +688,42 @@ TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
         }
         spaced += interval > 0;
     }
-    // The start pause, the first tick, three writes and the read-back's first tick after the last.
-    EXPECT_EQ(spaced, 1 + 1 + 3 + 1);
+    // The start pause, the first tick, three writes, the read-back's first tick after the last,
+    // and the mouse's pause before the end, which is waited, not slept.
+    EXPECT_EQ(spaced, 1 + 1 + 3 + 1 + 1);
+    EXPECT_EQ(rig.timers.arms.back(), std::make_pair(static_cast<int>(TimerMemoryRead), 10));
+    for (int p : rig.pauser.pauses)
+        EXPECT_LE(p, 1) << "the window slept";
+    EXPECT_EQ(rig.mouse->controls.back(), (HidReport{0, 0xC4, 0, 0, 0, 0}));
     EXPECT_LT(rig.ticks, 6169 / 3 + 10);
+}
+
+// A close asked for while a restore waits the mouse's pause after its writes waits for the end,
+// which sends the end command; then the window closes.
+TEST(ReadTicks, ACloseDuringARestoresEndPauseWaitsForItsEnd)
+{
+    Rig rig(0x0603, 0, true);
+    rig.engine.loadOnConnect = false;
+    rig.engine.Connect();
+    BackupImage backup;
+    backup.vendorId = rig.mouse->Identity().vendorId;
+    backup.productId = rig.mouse->Identity().productId;
+    backup.modelCode = rig.mouse->Identity().version;
+    backup.bytes = rig.mouse->Memory();
+    backup.bytes[0x0F00] ^= 0x5A;
+    rig.Forget();
+    ASSERT_EQ(rig.engine.StartRestore(backup, QStringLiteral("b.vbk")), 1);
+    const HidReport indicatorEnd{0, 0xC4, 6, 3, 3, 0};
+    while (rig.mouse->controls.empty() || rig.mouse->controls.back() != indicatorEnd)
+        ASSERT_TRUE(rig.timers.FireNext());
+    ASSERT_TRUE(rig.engine.JobActive());
+    EXPECT_EQ(rig.timers.arms.back(), std::make_pair(static_cast<int>(TimerMemoryRead), 10));
+    EXPECT_FALSE(rig.engine.OnCancel());
+    EXPECT_EQ(rig.view.closes, 0);
+    rig.Run();
+    EXPECT_EQ(rig.view.closes, 1);
+    EXPECT_EQ(rig.mouse->controls.back(), (HidReport{0, 0xC4, 0, 0, 0, 0}));
+    EXPECT_EQ(rig.mouse->Memory(), backup.bytes);
 }
 
 } // namespace
