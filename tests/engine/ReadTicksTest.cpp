@@ -545,9 +545,8 @@ TEST(ReadTicks, ASaveWaitsTheMousesPauseBeforeItsEndOnATimer)
             }
             before.Run();
             ASSERT_EQ(before.view.jobsEnded.size(), 1u);
-            EXPECT_EQ(std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(),
-                                 c.pauseMs),
-                      1);
+            EXPECT_EQ(
+                std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(), c.pauseMs), 1);
 
             // Up to the indicator's end: the writes and read-backs are done, the end not yet.
             const HidReport indicatorEnd{0, 0xC4, 6, 3, 3, 0};
@@ -622,9 +621,8 @@ TEST(ReadTicks, ATextJobWaitsTheMousesStartPauseOnATimer)
         EXPECT_EQ(Addresses(*timed.mouse, 0xDF), Addresses(*before.mouse, 0xDF));
         EXPECT_EQ(Addresses(*before.mouse, 0xDF).empty(), again);
         EXPECT_EQ(StartAndEnd(*timed.mouse), StartAndEnd(*before.mouse));
-        EXPECT_EQ(std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(),
-                             kStartPauseMs),
-                  1);
+        EXPECT_EQ(
+            std::count(before.pauser.pauses.begin(), before.pauser.pauses.end(), kStartPauseMs), 1);
         for (int p : timed.pauser.pauses)
             EXPECT_LE(p, 1) << "the window slept";
         ASSERT_FALSE(timed.timers.arms.empty());
