@@ -129,8 +129,8 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         double stall = 0;
         QTimer heartbeat;
         heartbeat.setInterval(0);
-        // Counted while the job runs: its starter's and its end's fixed pauses (40 ms before the
-        // first tick, 30 ms after a save) are the protocol's, as they always were.
+        // Counted while the job runs. The mouse's fixed pauses (40 ms before the first tick, 30 ms
+        // before a save's end) are the waits of the job's timers.
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
             if (window.engine.JobActive())
                 stall = std::max(stall, clock.nsecsElapsed() / 1e6);
@@ -179,9 +179,9 @@ static void BM_LongestStallDuringOtherJobs(benchmark::State& state)
         }
     }
     state.counters["longest_stall_ms"] = longest;
-    // Apart, `_end`: the last tick of each job with its end (the protocol's 30 ms pause after a
-    // save, the backup file's write), whose heartbeat comes after the job; `_start`: the click that
-    // starts it (its start commands; for the loads also the switch of the profile page).
+    // Apart, `_end`: the last tick of each job, its end (a save's end tick, the backup file's
+    // write), whose heartbeat comes after the job; `_start`: the click that starts it (its start
+    // commands; for the loads also the switch of the profile page).
     const char* const names[] = {"profile_load", "script_profile_load", "verified_save", "backup"};
     for (size_t j = 0; j < std::size(names); ++j) {
         const std::string name = names[j];

@@ -51,6 +51,11 @@ bool CQtJobTimers::IsArmed(int id) const
     return it != timers.end() && it->second->isActive();
 }
 
+double CRecordedPauseClock::NowMs()
+{
+    return static_cast<double>(pauser->total);
+}
+
 double CSteadyTickClock::NowMs()
 {
     return std::chrono::duration<double, std::milli>(

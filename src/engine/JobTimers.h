@@ -68,6 +68,7 @@ private:
 };
 
 class CPauser;
+class CRecordingPauser;
 
 // The clock a tick's reads are timed by.
 class CTickClock
@@ -82,6 +83,18 @@ class CSteadyTickClock : public CTickClock
 {
 public:
     double NowMs() override;
+};
+
+// Time made of the pauses a recording pauser was asked for (a simulated mouse's latency and the
+// protocol's pauses): ticks timed by it read the same whatever the machine's speed.
+class CRecordedPauseClock : public CTickClock
+{
+public:
+    explicit CRecordedPauseClock(const CRecordingPauser& pauser) : pauser(&pauser) {}
+    double NowMs() override;
+
+private:
+    const CRecordingPauser* pauser;
 };
 
 // The time one of the window's ticks may spend on the mouse: one read and one indicator step of a

@@ -51,6 +51,11 @@ protected:
             return chosen;
         };
         window->SetLibrary(&librarySettings, libraryDir.path());
+        if (timedReads) {
+            // The window's own read ticks, timed by the recorded pauses.
+            window->engine.tickClock = &pauseClock;
+            window->engine.readTickBudgetMs = kWindowReadTickMs;
+        }
         window->Initialise();
         window->show();
         Settle();
@@ -134,6 +139,9 @@ protected:
     CRecordingPauser pauser;
     CSimulatedHidBus bus{&pauser};
     CManualJobTimers timers;
+    CRecordedPauseClock pauseClock{pauser};
+    // The window reads in timed ticks as on its own timers, not one read per hand-fired tick.
+    bool timedReads = false;
     std::unique_ptr<CMainFrameDlg> window;
     std::vector<BoxRequest> boxes;
     int boxAnswer = kBoxOk;

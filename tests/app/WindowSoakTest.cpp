@@ -478,12 +478,14 @@ struct SoakMouse
 {
     int model;
     uint16_t product;
+    bool timedReads = false; // the window's timed read ticks
 };
 
 void PrintTo(const SoakMouse& m, std::ostream* os)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04X:%04X", m.model, m.product);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04X:%04X%s", m.model, m.product,
+                  m.timedReads ? " timed" : "");
     *os << text;
 }
 
@@ -493,7 +495,9 @@ class WindowSoakModels : public WindowSoak, public ::testing::WithParamInterface
 
 TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
 {
-    random.seed(static_cast<unsigned>(20270102 + GetParam().model + GetParam().product));
+    random.seed(static_cast<unsigned>(20270102 + GetParam().model + GetParam().product +
+                                      GetParam().timedReads));
+    timedReads = GetParam().timedReads;
     path = Plug(GetParam().model, GetParam().product);
     mouse = bus.SharedMouseAt(path);
     Start();
@@ -602,23 +606,25 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         Check();
         ASSERT_FALSE(HasFatalFailure());
     }
-    std::printf("window soak, model %04x product %04x: %d actions, %d checks, %d saves, %lld bytes "
-                "written, "
-                "%lld bytes checked, %d reopened\n",
-                GetParam().model, GetParam().product, count, figures.checks, figures.saves,
-                figures.bytesWritten, figures.bytesChecked, figures.reopened);
+    std::printf("window soak, model %04x product %04x%s: %d actions, %d checks, %d saves, %lld "
+                "bytes written, %lld bytes checked, %d reopened\n",
+                GetParam().model, GetParam().product, timedReads ? ", timed reads" : "", count,
+                figures.checks, figures.saves, figures.bytesWritten, figures.bytesChecked,
+                figures.reopened);
     for (const auto& [name, n] : figures.actions)
         std::printf("  %s: %d\n", name.c_str(), n);
 }
 
-// The two families the device search takes, and the third layout (product 0x0801) on KX41.
+// The two families the device search takes, the third layout (product 0x0801) on KX41, and
+// KX41 with the window's timed read ticks.
 INSTANTIATE_TEST_SUITE_P(EveryFamily, WindowSoakModels,
                          ::testing::Values(SoakMouse{0x0603, 0}, SoakMouse{0x0703, 0},
-                                           SoakMouse{0x0603, 0x0801}),
+                                           SoakMouse{0x0603, 0x0801}, SoakMouse{0x0603, 0, true}),
                          [](const auto& info) {
-                             char name[32];
-                             std::snprintf(name, sizeof name, "model%04X_product%04X",
-                                           info.param.model, info.param.product);
+                             char name[40];
+                             std::snprintf(name, sizeof name, "model%04X_product%04X%s",
+                                           info.param.model, info.param.product,
+                                           info.param.timedReads ? "_timed" : "");
                              return std::string(name);
                          });
 

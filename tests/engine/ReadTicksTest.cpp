@@ -17,17 +17,6 @@
 namespace vantor {
 namespace {
 
-// Time is the pauses asked for: the mouse's latency per exchange and the protocol's pauses.
-class CPauseClock : public CTickClock
-{
-public:
-    explicit CPauseClock(const CRecordingPauser& pauser) : pauser(&pauser) {}
-    double NowMs() override { return static_cast<double>(pauser->total); }
-
-private:
-    const CRecordingPauser* pauser;
-};
-
 // Hand-fired timers that remember every arm with its interval.
 class CArmLog : public CManualJobTimers
 {
@@ -73,7 +62,7 @@ struct Rig
     }
 
     CRecordingPauser pauser;
-    CPauseClock clock{pauser};
+    CRecordedPauseClock clock{pauser};
     CSimulatedHidBus bus{&pauser};
     CRecordingFrameView view;
     CArmLog timers;
@@ -124,6 +113,17 @@ int FirstCellApart(const CIcKX41Vx& x, const CIcKX41Vx& y)
             return static_cast<int>(a);
     }
     return x.cells.size() == y.cells.size() ? -1 : static_cast<int>(x.cells.size());
+}
+
+// A backup of what the mouse holds now.
+BackupImage BackupOf(const CSimulatedMouse& mouse)
+{
+    BackupImage backup;
+    backup.vendorId = mouse.Identity().vendorId;
+    backup.productId = mouse.Identity().productId;
+    backup.modelCode = mouse.Identity().version;
+    backup.bytes = mouse.Memory();
+    return backup;
 }
 
 enum class Job
@@ -665,11 +665,7 @@ TEST(ReadTicks, ARestoreKeepsItsWritesSpacedAndReadsTheRestInTimedTicks)
     Rig rig(0x0603, 1, true);
     rig.engine.loadOnConnect = false;
     rig.engine.Connect();
-    BackupImage backup;
-    backup.vendorId = rig.mouse->Identity().vendorId;
-    backup.productId = rig.mouse->Identity().productId;
-    backup.modelCode = rig.mouse->Identity().version;
-    backup.bytes = rig.mouse->Memory();
+    BackupImage backup = BackupOf(*rig.mouse);
     for (int a : {0x0F00, 0x0F01, 0x1234})
         backup.bytes[static_cast<size_t>(a)] ^= 0x5A;
     rig.Forget();
@@ -703,11 +699,7 @@ TEST(ReadTicks, ACloseDuringARestoresEndPauseWaitsForItsEnd)
     Rig rig(0x0603, 0, true);
     rig.engine.loadOnConnect = false;
     rig.engine.Connect();
-    BackupImage backup;
-    backup.vendorId = rig.mouse->Identity().vendorId;
-    backup.productId = rig.mouse->Identity().productId;
-    backup.modelCode = rig.mouse->Identity().version;
-    backup.bytes = rig.mouse->Memory();
+    BackupImage backup = BackupOf(*rig.mouse);
     backup.bytes[0x0F00] ^= 0x5A;
     rig.Forget();
     ASSERT_EQ(rig.engine.StartRestore(backup, QStringLiteral("b.vbk")), 1);

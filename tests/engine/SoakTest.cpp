@@ -2239,17 +2239,6 @@ struct SoakFamily
     bool timedReads = false; // the window's timed read ticks, timed by the recorded pauses
 };
 
-// Time made of the pauses the engine and the mice asked for.
-class CSoakPauseClock : public CTickClock
-{
-public:
-    explicit CSoakPauseClock(const CRecordingPauser& pauser) : pauser(&pauser) {}
-    double NowMs() override { return static_cast<double>(pauser->total); }
-
-private:
-    const CRecordingPauser* pauser;
-};
-
 class ActionSoak : public ::testing::TestWithParam<SoakFamily>
 {
 };
@@ -2261,7 +2250,7 @@ TEST_P(ActionSoak, EveryUserActionKeepsTheMouseAndTheWindowTrue)
     const char* seedText = std::getenv("VANTOR_SOAK_SEED");
     const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 20270102u;
     CActionSoak s(family.models, seed + static_cast<unsigned>(family.models.front().first));
-    CSoakPauseClock clock(s.f.pauser);
+    CRecordedPauseClock clock(s.f.pauser);
     if (family.timedReads) {
         s.f.engine.tickClock = &clock;
         s.f.engine.readTickBudgetMs = kWindowReadTickMs;
