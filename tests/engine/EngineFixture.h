@@ -69,6 +69,17 @@ struct Loaded : EngineFixture
     std::shared_ptr<CSimulatedMouse> mouse;
 };
 
+// A backup of what the mouse holds now.
+inline BackupImage BackupOf(const CSimulatedMouse& mouse)
+{
+    BackupImage backup;
+    backup.vendorId = mouse.Identity().vendorId;
+    backup.productId = mouse.Identity().productId;
+    backup.modelCode = mouse.Identity().version;
+    backup.bytes = mouse.Memory();
+    return backup;
+}
+
 inline HidReport Control(int a, int b, int c)
 {
     return {0, 0xC4, static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c), 0};

@@ -54,16 +54,6 @@ struct CommandLineRun
     std::u16string path;
 };
 
-BackupImage BackupOf(const CSimulatedMouse& mouse)
-{
-    BackupImage backup;
-    backup.vendorId = mouse.Identity().vendorId;
-    backup.productId = mouse.Identity().productId;
-    backup.modelCode = mouse.Identity().version;
-    backup.bytes = mouse.Memory();
-    return backup;
-}
-
 std::vector<int> WrittenAddresses(const CSimulatedMouse& mouse)
 {
     std::vector<int> written;

@@ -1,6 +1,8 @@
 // Reads in timed ticks: a read tick reads back to back for as long as its time on the mouse lasts
 // and the next one follows at once; the indicator takes one step per tick, the start and end
 // commands stay as they were, and writes keep one per tick at the job interval.
+#include "EngineFixture.h"
+
 #include "device/SimulatedFactory.h"
 #include "engine/MainFrameEngine.h"
 #include "engine/RecordingFrameView.h"
@@ -113,17 +115,6 @@ int FirstCellApart(const CIcKX41Vx& x, const CIcKX41Vx& y)
             return static_cast<int>(a);
     }
     return x.cells.size() == y.cells.size() ? -1 : static_cast<int>(x.cells.size());
-}
-
-// A backup of what the mouse holds now.
-BackupImage BackupOf(const CSimulatedMouse& mouse)
-{
-    BackupImage backup;
-    backup.vendorId = mouse.Identity().vendorId;
-    backup.productId = mouse.Identity().productId;
-    backup.modelCode = mouse.Identity().version;
-    backup.bytes = mouse.Memory();
-    return backup;
 }
 
 enum class Job
