@@ -266,7 +266,8 @@ void CMainFrameEngine::OnDeviceRemoval(std::u16string_view path)
     // its identity just now.
     if (table.IsListed(editImage.devicePath))
         return;
-    const int job = activeJob;
+    // A save that waits only for its end has written every byte: it was not cut short.
+    const int job = writeEndDue ? -1 : activeJob;
     const bool memory = memoryJob.Active() || memoryEndDue;
     const MemoryJobKind memoryKind = memoryJob.Kind();
     const int memoryWritten = memoryJob.Report().written;

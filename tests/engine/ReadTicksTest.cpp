@@ -560,8 +560,10 @@ TEST(ReadTicks, ASaveWaitsTheMousesPauseBeforeItsEndOnATimer)
                 timed.Run();
                 EXPECT_FALSE(timed.engine.JobActive());
                 EXPECT_EQ(timed.engine.jobRunning, 0);
-                // Every byte went to the mouse and read back as written: nothing to keep.
+                // Every byte went to the mouse and read back as written: nothing to keep, and
+                // the save was not cut short.
                 EXPECT_TRUE(timed.engine.keptEdits.empty());
+                EXPECT_TRUE(timed.view.Messages().empty());
                 EXPECT_EQ(std::count(timed.mouse->controls.begin(), timed.mouse->controls.end(),
                                      endCommand),
                           0);
