@@ -50,6 +50,17 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A factory mouse of `model` on `bus` that takes kLatencyMs per exchange, plugged in and seen.
+std::shared_ptr<CSimulatedMouse> PlugSlowMouse(CSimulatedHidBus& bus, int model)
+{
+    auto mouse = MakeFactoryMouse(model);
+    mouse->logExchanges = false;
+    mouse->faults.latencyMs = kLatencyMs;
+    bus.Plug(mouse);
+    bus.DeliverPending();
+    return mouse;
+}
+
 // KX41 and KX52 mice through the engine, as vantorctl backup runs them.
 void BM_BackupBackToBack(benchmark::State& state)
 {
@@ -58,11 +69,7 @@ void BM_BackupBackToBack(benchmark::State& state)
     for (auto _ : state) {
         CPrecisePauser latency;
         CSimulatedHidBus bus(&latency);
-        auto mouse = MakeFactoryMouse(model);
-        mouse->logExchanges = false;
-        mouse->faults.latencyMs = kLatencyMs;
-        bus.Plug(mouse);
-        bus.DeliverPending();
+        const auto mouse = PlugSlowMouse(bus, model);
         CCountingPauser pauser;
         CRecordingFrameView view;
         CBackToBackJobTimers timers(pauser, WriteJobTimers());
@@ -138,11 +145,7 @@ void BM_BackupWindowTicks(benchmark::State& state)
     for (auto _ : state) {
         CPrecisePauser latency;
         CSimulatedHidBus bus(&latency);
-        auto mouse = MakeFactoryMouse(model);
-        mouse->logExchanges = false;
-        mouse->faults.latencyMs = kLatencyMs;
-        bus.Plug(mouse);
-        bus.DeliverPending();
+        const auto mouse = PlugSlowMouse(bus, model);
         CCountingPauser pauser;
         CRecordingFrameView view;
         CCountingTimers timers;
@@ -177,11 +180,7 @@ void BM_TextBackToBack(benchmark::State& state)
     for (auto _ : state) {
         CPrecisePauser latency;
         CSimulatedHidBus bus(&latency);
-        auto mouse = MakeFactoryMouse(model);
-        mouse->logExchanges = false;
-        mouse->faults.latencyMs = kLatencyMs;
-        bus.Plug(mouse);
-        bus.DeliverPending();
+        const auto mouse = PlugSlowMouse(bus, model);
         CCountingPauser pauser;
         CRecordingFrameView view;
         CBackToBackJobTimers timers(pauser, WriteJobTimers());
