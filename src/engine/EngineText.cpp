@@ -160,6 +160,9 @@ void CMainFrameEngine::EndTextJob(bool ok)
 {
     textJob.active = false;
     jobRunning = 0;
+    // What the job read is in the edit image now: the pages show it.
+    if (textJob.reads > 0)
+        view->RefreshPages();
     view->SetJobControls(true);
     view->TextJobEnded(textJob.kind, ok);
 }

@@ -1,6 +1,8 @@
 // The window's text files: the frame menu's export and apply on a simulated mouse.
 #include "WindowFixture.h"
 
+#include "model/FunctionCodec.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -135,6 +137,30 @@ TEST_F(TextMenu, DeclinedOrFaultyFilesWriteNothing)
     window->OnApplyText();
     EXPECT_EQ(Engine().jobRunning, 0);
     EXPECT_TRUE(mouse.log.empty());
+}
+
+// A profile the first load did not read shows what the image holds of it; an export reads it,
+// and the page then shows what the mouse holds.
+TEST_F(TextMenu, AnExportShowsWhatItRead)
+{
+    Plug(0x0603);
+    Start();
+    window->textFileHandler = [this](bool) { return File(QStringLiteral("mouse.toml")); };
+    QTest::mouseClick(window->sidePanel->profileButtons[1], Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(Engine().transfer.currentProfile, 2);
+    ASSERT_FALSE(Engine().editImage.Cell(Code(0))->loaded);
+    window->OnExportText();
+    Settle();
+    ASSERT_TRUE(Engine().editImage.Cell(Code(0))->loaded);
+    for (int b = 0; b < kButtonsPerProfile; ++b) {
+        if (!Layout(Engine().layoutIndex)->present[static_cast<size_t>(b)])
+            continue;
+        const int row = DecodeFunction(Family(), Value(Code(b)), Value(Param(b, 0)) & 0xFF);
+        EXPECT_EQ(Row(b).function->currentIndex(),
+                  PositionOf(Family(), Engine().layoutIndex, b, row))
+            << "button " << b;
+    }
 }
 
 } // namespace
