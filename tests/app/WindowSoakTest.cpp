@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -330,6 +331,49 @@ protected:
         else
             window->OnRestore();
     }
+    // The frame menu's text files: the window exported as text, then mostly applied back, as it
+    // is or with its first DPI level changed, which the summary asks about and a save of all
+    // changes writes.
+    void TextFiles()
+    {
+        const QString file = files.filePath(QStringLiteral("soak.toml"));
+        window->textFileHandler = [file](bool) { return file; };
+        window->OnExportText();
+        Settle();
+        if (Chance(25)) {
+            detail = "export";
+            return;
+        }
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "the export wrote no file";
+        QString text = QString::fromUtf8(in.readAll());
+        in.close();
+        // The first level takes another level's DPI, a step of this mouse's sensor.
+        static const QRegularExpression levels(QStringLiteral("dpi = \\[(\\d+)((, \\d+)*)\\]"));
+        const QRegularExpressionMatch level = levels.match(text);
+        QString other;
+        if (level.hasMatch())
+            for (const QString& dpi :
+                 level.captured(2).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                if (dpi != level.captured(1))
+                    other = dpi;
+        detail = "apply as exported";
+        if (!other.isEmpty() && Chance(70)) {
+            text.replace(level.capturedStart(1), level.capturedLength(1), other);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text.toUtf8());
+            out.close();
+            // The user's edit: the level's code, and on KX52 its second code.
+            asked = {DpiLevelAddress(0)};
+            if (Family() == kFamilyKX52)
+                asked.push_back(DpiLevelAuxAddress(0));
+            detail = "apply with a DPI level changed";
+        }
+        boxAnswer = Chance(85) ? kBoxOk : kBoxCancel;
+        savedAll = boxAnswer == kBoxOk;
+        window->OnApplyText();
+    }
     void OkApplyCancel()
     {
         const int roll = Pick(20);
@@ -465,8 +509,9 @@ protected:
     }
 
     std::mt19937 random{20270102};
-    bool savedAll = false; // the action was OK or Apply
-    std::string detail;    // what the last action did, for a failure message
+    bool savedAll = false;  // the action was OK or Apply
+    std::vector<int> asked; // bytes the action itself asked to write, beside what was owed
+    std::string detail;     // what the last action did, for a failure message
     QTemporaryDir files;
     std::shared_ptr<CSimulatedMouse> mouse;
     std::u16string path;
@@ -543,6 +588,7 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         {"download/upload", 2, [this] { LibraryButtons(1737, "download", 1738, "upload"); }},
         {"backup/restore", 2, [this] { BackupOrRestore(); }},
         {"ok/apply/cancel", 8, [this] { OkApplyCancel(); }},
+        {"text files", 2, [this] { TextFiles(); }},
         {"unplug/replug", 1, [this] { UnplugAndReplug(); }},
     };
     int total = 0;
@@ -558,27 +604,31 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         SCOPED_TRACE(std::to_string(n) + ": " + action.name);
         const bool connected = Engine().connected == 1;
         const std::vector<int> owed = connected ? Engine().SaveAddresses() : std::vector<int>{};
-        const bool saving =
-            std::string(action.name) == "ok/apply/cancel" || std::string(action.name) == "transfer";
+        const bool saving = std::string(action.name) == "ok/apply/cancel" ||
+                            std::string(action.name) == "transfer" ||
+                            std::string(action.name) == "text files";
         // A restore and an upload write what the user chose to the mouse, not the edit image.
         const bool restoring = std::string(action.name) == "backup/restore" ||
                                std::string(action.name) == "download/upload";
         mouse->log.clear();
         savedAll = false;
+        asked.clear();
         detail.clear();
         action.run();
         Settle();
         ++figures.actions[action.name];
-        if (!detail.empty())
-            ++figures.actions[std::string(action.name) + ": " + detail];
         // No write the user did not ask for: only a save writes, and only what it owed.
         const std::vector<int> writes = MouseWrites();
+        if (!detail.empty())
+            ++figures.actions[std::string(action.name) + ": " + detail +
+                              (writes.empty() ? "" : ", wrote")];
         figures.bytesWritten += static_cast<long long>(writes.size());
         if (!restoring) {
             if (!saving) {
                 ASSERT_TRUE(writes.empty()) << "an unasked write";
             }
-            const std::set<int> owedSet(owed.begin(), owed.end());
+            std::set<int> owedSet(owed.begin(), owed.end());
+            owedSet.insert(asked.begin(), asked.end());
             for (int a : writes)
                 ASSERT_TRUE(owedSet.count(a)) << "an unasked write at " << a;
         }
@@ -603,7 +653,10 @@ TEST_P(WindowSoakModels, RandomActionsKeepTheWindowTruthful)
         boxAnswer = kBoxOk;
         if (window->notice->isVisible())
             Click(window->notice->closeButton);
-        Check();
+        {
+            SCOPED_TRACE("the action's detail: " + detail);
+            Check();
+        }
         ASSERT_FALSE(HasFatalFailure());
     }
     std::printf("window soak, model %04x product %04x%s: %d actions, %d checks, %d saves, %lld "
