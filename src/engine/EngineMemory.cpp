@@ -221,8 +221,7 @@ void CMainFrameEngine::FailMemoryJob()
     if (kind == MemoryJobKind::Restore)
         text += RestoreOutcome(report.written);
     ShowText(text);
-    if (editImage.Family() != kFamilyKX63)
-        editImage.SendControl(6, 3, 3);
+    EndIndicator();
     jobRunning = 0;
     view->SetJobControls(true);
     // A restore that failed keeps the window open, as a failed save does.

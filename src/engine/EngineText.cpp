@@ -141,8 +141,7 @@ void CMainFrameEngine::TextTick()
     if (editImage.ReadCell(address) != 1) {
         ShowText(QStringLiteral("The mouse did not answer at address 0x%1. Nothing was written.")
                      .arg(address, 4, 16, QLatin1Char('0')));
-        if (editImage.Family() != kFamilyKX63)
-            editImage.SendControl(6, 3, 3);
+        EndIndicator();
         EndTextJob(false);
         return;
     }
@@ -169,8 +168,7 @@ void CMainFrameEngine::EndTextJob(bool ok)
 
 void CMainFrameEngine::FinishTextJob()
 {
-    if (editImage.Family() != kFamilyKX63)
-        editImage.SendControl(6, 3, 3);
+    EndIndicator();
     const MouseTextHeader header = TextHeader();
     if (textJob.kind == TextJobKind::Export) {
         textJob.text = WriteMouseText(editImage, header, textJob.parts);
